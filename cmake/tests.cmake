@@ -1,0 +1,32 @@
+# Tests: unit tests of drawing and shell (tests/unit), platform tests against real components
+# (tests/platform: libvterm, ALSA file devices), end-to-end scripts (tests/e2e/*.sh), and the benchmark.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+
+file(GLOB KAXO_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
+add_executable(kaxo_unit_tests ${KAXO_UNIT_TESTS})
+target_link_libraries(kaxo_unit_tests PRIVATE kaxo_shell GTest::gtest_main)
+gtest_discover_tests(kaxo_unit_tests DISCOVERY_TIMEOUT 60)
+
+file(GLOB KAXO_PLATFORM_TESTS CONFIGURE_DEPENDS tests/platform/*.cpp)
+if(KAXO_PLATFORM_TESTS)
+  add_executable(kaxo_platform_tests ${KAXO_PLATFORM_TESTS})
+  target_link_libraries(kaxo_platform_tests PRIVATE kaxo_shell PkgConfig::VTERM GTest::gtest_main)
+  target_compile_definitions(kaxo_platform_tests PRIVATE
+    KAXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAXO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(kaxo_platform_tests DISCOVERY_TIMEOUT 60)
+endif()
+
+file(GLOB KAXO_E2E_SCRIPTS CONFIGURE_DEPENDS tests/e2e/*.sh)
+foreach(script ${KAXO_E2E_SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:kaxo> $<TARGET_FILE:kaxo-frame> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300)
+endforeach()
+
+file(GLOB KAXO_BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
+if(KAXO_BENCH_SOURCES)
+  add_executable(kaxo-bench ${KAXO_BENCH_SOURCES})
+  target_link_libraries(kaxo-bench PRIVATE kaxo_shell)
+endif()

@@ -1,0 +1,9 @@
+// Clock: milliseconds since program start, and pauses.
+#pragma once
+#include <cstdint>
+
+// Milliseconds of a monotonic clock since program start; does not wrap during the show.
+std::uint32_t clock_ms();
+
+// Sleeps for ms milliseconds.
+void clock_pause(std::uint32_t ms);
