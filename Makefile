@@ -16,7 +16,7 @@ test:
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAXO_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
-	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS) -L sanitize
+	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf build

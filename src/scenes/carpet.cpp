@@ -1,0 +1,3 @@
+// Scene (stub).
+#include "scenes/scenes.h"
+void scene_carpet(float) {}
