@@ -1,0 +1,56 @@
+// Frame close: presentation of the planes, the ESC poll and the frame-rate title.
+#include "shell/present.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "shading/render_buffers.h"
+
+char fps_title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
+float last_frame_ms = 0.0f;
+
+namespace {
+constexpr int escape_key = 27;
+// Highest rate four digits can show.
+constexpr float highest_rate = 9999.0f;
+}  // namespace
+
+void present_frame() {
+    console_write_chars(char_plane, plane_cells);
+    console_write_attrs(attr_plane, plane_cells);
+    console_present();
+    poll_escape();
+    update_fps_title();
+}
+
+void poll_escape() {
+    if (!keyboard_hit()) return;
+    if (keyboard_get() == escape_key) std::exit(0);
+}
+
+void write_fps_digits(char* title, double interval_ms) {
+    const double interval = interval_ms / 1000.0;
+    // No time passed (or the clock stepped back): the rate is not measurable.
+    if (!(interval > 0.0)) {
+        for (int p = 4; p < 8; ++p) title[p] = '-';
+        return;
+    }
+    float rate = static_cast<float>(std::floor(1.0 / interval));
+    if (rate > highest_rate) rate = highest_rate;
+    for (int p = 3; p >= 0; --p) {
+        const double unit = std::pow(10.0, p);
+        const int q = static_cast<int>(static_cast<double>(rate) / unit);
+        title[4 + (3 - p)] = static_cast<char>('0' + q);
+        rate = static_cast<float>(static_cast<double>(rate) - q * unit);
+    }
+}
+
+void update_fps_title() {
+    const std::uint32_t now = clock_ms();
+    write_fps_digits(fps_title, static_cast<double>(now) - static_cast<double>(last_frame_ms));
+    console_set_title(fps_title);
+    last_frame_ms = static_cast<float>(clock_ms());
+}

@@ -1,0 +1,28 @@
+// Scene timeline: the show's three timed phases and the scenes each frame calls.
+#pragma once
+#include <cstdint>
+
+constexpr float phase1_end = 13.0f;
+constexpr float phase2_end = 35.0f;
+constexpr float phase3_end = 55.0f;
+constexpr double caption_switch = 24.52;     // phase 2: figure below, greetings from here on
+constexpr double background_switch = 40.29;  // phase 3: plasma below, carpet from here on
+
+// Seconds since the start (single precision) of a frame starting at clock reading now_ms.
+float frame_time(std::uint32_t now_ms, float start_ms);
+
+// Draws one frame of the given phase (1..3) at time t and resolves it into the planes.
+void draw_phase_frame(int phase, float t);
+
+// The phase a frame starting at t belongs to when the phases run back to back.
+int phase_for_time(float t);
+
+// Draws the frame the show displays when a frame starts at t (used by tools and tests).
+void draw_frame_at(float t);
+
+// Runs the phases: next_time gives each frame's t, frame draws and presents it.
+// Returns after the first frame of phase 3 with t >= 55 (or when phases are skipped).
+void run_phases(float (*next_time)(), void (*frame)(int phase, float t));
+
+// Runs the show on the real clock, presenting every frame; returns when the show is over.
+void run_timeline();
