@@ -1,7 +1,7 @@
 # The show's two everyday commands: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build music windows clean
+.PHONY: run test build music windows wine-test clean
 
 run:
 	@scripts/deps.sh run
@@ -17,6 +17,25 @@ test:
 	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAXO_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
+
+windows:
+	@scripts/deps.sh windows
+	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
+	cmake --build build/windows -j $(JOBS) --target kaxo
+
+wine-test: windows
+	@scripts/deps.sh wine
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
+	cmake --build build/release -j $(JOBS) --target kaxo-frame
+	bash tests/wine/smoke.sh build/windows/kaxo.exe build/release/kaxo-frame $(CURDIR)
+
+music:
+	@scripts/deps.sh music
+	cmake -S . -B build/music -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=ON >/dev/null
+	cmake --build build/music -j $(JOBS) --target kaxo-compose
+	./build/music/kaxo-compose build/music/kaxo.wav
+	lame --quiet --cbr -b 128 --resample 44.1 -m j build/music/kaxo.wav kaxo.mp3
 
 clean:
 	rm -rf build

@@ -1,7 +1,239 @@
-// Audio on POSIX (stub).
+// Audio on POSIX: decodes one MP3 file with libmpg123 and plays it once on ALSA's default device.
 #include "platform/audio.h"
-std::uint32_t audio_version() { return 0x02040000u; }
-bool audio_init(int, std::uint32_t) { return false; }
-std::uint32_t audio_stream_create_file(const char*) { return 0; }
-bool audio_play(std::uint32_t, bool) { return false; }
-void audio_free() {}
+#include "platform/audio_test_seam.h"
+
+#include <alsa/asoundlib.h>
+#include <mpg123.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t interface_version = 0x02040000u;
+constexpr unsigned int output_channels = 2;
+constexpr unsigned int bytes_per_frame = output_channels * 2;  // interleaved signed 16-bit
+constexpr unsigned int output_latency_us = 200000;             // device buffer, about 0.2 s
+constexpr int write_wait_ms = 50;                              // longest wait for buffer room
+constexpr auto idle_poll = std::chrono::milliseconds(10);
+constexpr auto drain_margin = std::chrono::milliseconds(500);  // beyond the buffer time
+constexpr int max_empty_reads = 64;  // decoder reads in a row that yield nothing before giving up
+
+// One decoded chunk, written by the playback thread only.
+constexpr std::size_t decode_chunk_bytes = 16384;
+unsigned char decode_chunk[decode_chunk_bytes];
+
+// Device and stream. Changed only by the caller's thread while no playback thread runs.
+snd_pcm_t* output = nullptr;
+unsigned int output_rate = 0;
+bool alsa_touched = false;
+mpg123_handle* decoder = nullptr;
+std::uint32_t current_stream = 0;
+std::uint32_t last_stream = 0;
+
+std::thread player;
+std::atomic<bool> stop_requested{false};
+std::atomic<bool> player_busy{false};
+bool exit_handler_registered = false;
+
+std::uint32_t seam_version = 0;
+bool seam_fail_init = false;
+
+// ALSA reports its errors through this handler; the show prints nothing.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Writes frames to the device, waiting for room without blocking longer than write_wait_ms at a
+// time so that a stop request is seen promptly. False when stopped or the device has failed.
+bool write_frames(const unsigned char* data, snd_pcm_uframes_t frames) {
+    while (frames > 0) {
+        if (stop_requested.load()) return false;
+        snd_pcm_sframes_t written = snd_pcm_writei(output, data, frames);
+        if (written == -EAGAIN) {
+            snd_pcm_wait(output, write_wait_ms);
+            continue;
+        }
+        if (written < 0) {
+            // Underrun or suspend: prepare the device again and go on; anything else ends playback.
+            if (snd_pcm_recover(output, static_cast<int>(written), 1) < 0) return false;
+            continue;
+        }
+        data += static_cast<std::size_t>(written) * bytes_per_frame;
+        frames -= static_cast<snd_pcm_uframes_t>(written);
+    }
+    return true;
+}
+
+// Lets the device play out what it still holds, giving up on a stop request or after the
+// buffer time plus a margin, so that a device that never finishes cannot hold up the free call.
+void drain_output() {
+    if (snd_pcm_drain(output) != -EAGAIN) return;
+    snd_pcm_uframes_t buffer_frames = 0;
+    snd_pcm_uframes_t period_frames = 0;
+    snd_pcm_get_params(output, &buffer_frames, &period_frames);
+    const auto buffer_time =
+        std::chrono::milliseconds(output_rate == 0 ? 0 : buffer_frames * 1000u / output_rate);
+    const auto deadline = std::chrono::steady_clock::now() + buffer_time + drain_margin;
+    while (!stop_requested.load() && std::chrono::steady_clock::now() < deadline) {
+        snd_pcm_avail_update(output);  // lets plugins advance their position and state
+        if (snd_pcm_state(output) != SND_PCM_STATE_DRAINING) return;
+        std::this_thread::sleep_for(idle_poll);
+    }
+}
+
+// The playback thread: decodes the stream from its current position to its end, once.
+void play_stream() {
+    int empty_reads = 0;
+    for (;;) {
+        if (stop_requested.load()) break;
+        std::size_t bytes = 0;
+        const int result = mpg123_read(decoder, decode_chunk, decode_chunk_bytes, &bytes);
+        if (bytes > 0) {
+            empty_reads = 0;
+            if (!write_frames(decode_chunk, bytes / bytes_per_frame)) break;
+        } else if (result != MPG123_NEW_FORMAT && ++empty_reads > max_empty_reads) {
+            break;
+        }
+        // Anything but a plain chunk or a format note is the end: the file's end, or data that no
+        // longer decodes (what decoded before it has been played).
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+            if (!stop_requested.load()) drain_output();
+            break;
+        }
+    }
+    player_busy.store(false);
+}
+
+// Stops and joins the playback thread, if there is one.
+void stop_player() {
+    if (!player.joinable()) return;
+    stop_requested.store(true);
+    player.join();
+    stop_requested.store(false);
+    player_busy.store(false);
+}
+
+void close_stream() {
+    if (decoder == nullptr) return;
+    mpg123_close(decoder);
+    mpg123_delete(decoder);
+    decoder = nullptr;
+    current_stream = 0;
+}
+
+// Runs at process exit (also after exit(0) on ESC): a std::thread still joinable at exit would
+// abort the process.
+void audio_at_exit() { audio_free(); }
+
+}  // namespace
+
+std::uint32_t audio_version() { return seam_version != 0 ? seam_version : interface_version; }
+
+// Only the default device (-1) is offered; a second call while the device is open fails.
+bool audio_init(int device, std::uint32_t frequency) {
+    if (seam_fail_init || device != -1 || output != nullptr || frequency == 0) return false;
+    snd_lib_error_set_handler(quiet_alsa);
+    alsa_touched = true;
+    snd_pcm_t* pcm = nullptr;
+    // Non-blocking open: a busy device fails at once instead of holding up the show.
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, output_channels,
+                           frequency, 1, output_latency_us) < 0) {
+        snd_pcm_close(pcm);
+        return false;
+    }
+    output = pcm;
+    output_rate = frequency;
+    return true;
+}
+
+// Opens and checks the file: it must hold at least one MPEG audio frame header. The decoder
+// converts whatever it finds to the device's rate, stereo, signed 16-bit.
+std::uint32_t audio_stream_create_file(const char* path) {
+    if (output == nullptr || path == nullptr) return 0;
+    stop_player();
+    close_stream();
+    mpg123_init();  // needed by older library versions, a no-op in newer ones
+    mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+    if (handle == nullptr) return 0;
+    // Quiet, always stereo, and skip over damaged stretches up to the end of the file.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0.0);
+    mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_format_none(handle) != MPG123_OK ||
+        mpg123_format(handle, static_cast<long>(output_rate), MPG123_STEREO,
+                      MPG123_ENC_SIGNED_16) != MPG123_OK ||
+        mpg123_open(handle, path) != MPG123_OK) {
+        mpg123_delete(handle);
+        return 0;
+    }
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+        return 0;
+    }
+    decoder = handle;
+    current_stream = ++last_stream;
+    if (current_stream == 0) current_stream = ++last_stream;  // 0 means "no stream"
+    return current_stream;
+}
+
+// Playing a stream that already plays changes nothing unless restart is set; a stream that has
+// played to its end, or restart, starts again from the beginning.
+bool audio_play(std::uint32_t stream, bool restart) {
+    if (output == nullptr || decoder == nullptr || stream == 0 || stream != current_stream) {
+        return false;
+    }
+    if (player_busy.load() && !restart) return true;
+    stop_player();
+    if (mpg123_tell(decoder) != 0 && mpg123_seek(decoder, 0, SEEK_SET) < 0) return false;
+    snd_pcm_drop(output);
+    if (snd_pcm_prepare(output) < 0) return false;
+    if (!exit_handler_registered) {
+        if (std::atexit(audio_at_exit) != 0) return false;
+        exit_handler_registered = true;
+    }
+    player_busy.store(true);
+    try {
+        player = std::thread(play_stream);
+    } catch (const std::system_error&) {
+        player_busy.store(false);
+        return false;
+    }
+    return true;
+}
+
+void audio_free() {
+    stop_player();
+    close_stream();
+    if (output != nullptr) {
+        snd_pcm_drop(output);
+        snd_pcm_close(output);
+        output = nullptr;
+        output_rate = 0;
+    }
+    if (alsa_touched) {
+        // ALSA keeps its parsed configuration for the whole process; release it with the device.
+        snd_config_update_free_global();
+        alsa_touched = false;
+    }
+}
+
+void audio_seam_set_version(std::uint32_t version) { seam_version = version; }
+
+void audio_seam_fail_init(bool fail) { seam_fail_init = fail; }
+
+bool audio_seam_wait_idle(std::uint32_t timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (player_busy.load()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(idle_poll);
+    }
+    return true;
+}

@@ -1,4 +1,5 @@
-// Test seam of the audio layer: lets tests force its failure paths and wait for playback. Tests only.
+// Test seam of the audio layer: lets tests force its failure paths and wait for playback. Tests
+// only.
 #pragma once
 #include <cstdint>
 

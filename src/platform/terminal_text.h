@@ -3,10 +3,42 @@
 #include <cstddef>
 #include <cstdint>
 
+// The console screen: 80 x 50 cells, row-major (cell = column + row * 80).
+constexpr int console_columns = 80;
+constexpr int console_rows = 50;
+constexpr int console_cells = console_columns * console_rows;
+
+// 24-bit colours of the 16 console colours in console order (0 black, 1 blue, 4 red .. 15 white):
+// the palette's 0..64 components times 4, capped at 255. 16 rows of red, green, blue.
+constexpr std::uint8_t console_rgb[16][3] = {
+    {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},    // black, blue, green, cyan
+    {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},  // red, magenta, brown, light grey
+    {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},    // dark grey, bright blue, green, cyan
+    {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},  // bright red, magenta, yellow, white
+};
+
+// Longest SGR sequence put_sgr writes (both colours in 24-bit form).
+constexpr std::size_t sgr_max_bytes = 40;
+
+// Longest text of one cell: an SGR sequence and a 3-byte UTF-8 character.
+constexpr std::size_t cell_max_bytes = sgr_max_bytes + 3;
+
+// Capacity that terminal_frame_text needs for a whole frame.
+constexpr std::size_t terminal_frame_text_capacity =
+    console_cells * cell_max_bytes + console_rows * 8;
+
 // True when COLORTERM asks for 24-bit colour ("truecolor" or "24bit").
 bool terminal_truecolor_requested();
 
-// Writes 80 x 50 cells as 50 lines of coloured text, ending with an attribute reset and a newline.
-// Returns the bytes written (at most capacity). Used by kaxo-frame --ansi.
+// Writes the decimal digits of value (>= 0) at out; returns the end.
+char* put_decimal(char* out, int value);
+
+// Writes an SGR sequence that changes the pen from (fg_from, bg_from) to (fg, bg), console colour
+// indices 0..15, -1 for an unknown pen colour. Only the colours that differ are named, both in one
+// sequence when both differ; nothing is written when neither differs. Returns the end.
+char* put_sgr(char* out, int fg_from, int bg_from, int fg, int bg, bool truecolor);
+
+// Writes 80 x 50 cells as 50 lines of coloured text, each ending with an attribute reset and a newline.
+// Returns the bytes written (at most capacity, stopping at a cell boundary). Used by kaxo-frame --ansi.
 std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, bool truecolor,
                                 char* out, std::size_t capacity);

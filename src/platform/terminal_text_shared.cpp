@@ -1,4 +1,141 @@
-// Terminal text (stub).
+// Terminal text: UTF-8 characters and SGR colours for code page 437 cells with console attributes.
 #include "platform/terminal_text.h"
-bool terminal_truecolor_requested() { return false; }
-std::size_t terminal_frame_text(const unsigned char*, const std::uint16_t*, bool, char*, std::size_t) { return 0; }
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace {
+
+const char reset_line[] = "\x1b[0m\n";
+
+// The SGR parameters of one colour, without separators: "34", "104", "38;2;0;0;128".
+struct colour_parameters {
+    char text[20];
+    int length;
+};
+
+// Console colour order has blue in bit 0 and red in bit 2; ANSI order has them the other way round.
+constexpr int ansi_index(int console_colour) {
+    return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour >> 2) & 1);
+}
+
+constexpr void append_decimal(colour_parameters& p, int value) {
+    if (value >= 100) p.text[p.length++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) p.text[p.length++] = static_cast<char>('0' + value / 10 % 10);
+    p.text[p.length++] = static_cast<char>('0' + value % 10);
+}
+
+// 30-37/90-97 (foreground) or 40-47/100-107 (background) in 16 colours; 38;2;r;g;b or 48;2;r;g;b
+// in 24-bit colour.
+constexpr colour_parameters make_parameters(int colour, bool background, bool truecolor) {
+    colour_parameters p{};
+    if (!truecolor) {
+        const int base = background ? ((colour & 8) ? 100 : 40) : ((colour & 8) ? 90 : 30);
+        append_decimal(p, base + ansi_index(colour & 7));
+        return p;
+    }
+    append_decimal(p, background ? 48 : 38);
+    p.text[p.length++] = ';';
+    p.text[p.length++] = '2';
+    for (int k = 0; k < 3; ++k) {
+        p.text[p.length++] = ';';
+        append_decimal(p, console_rgb[colour][k]);
+    }
+    return p;
+}
+
+// [truecolor][background][colour]
+struct parameter_table {
+    colour_parameters entry[2][2][16];
+};
+
+constexpr parameter_table make_table() {
+    parameter_table table{};
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int layer = 0; layer < 2; ++layer) {
+            for (int colour = 0; colour < 16; ++colour) {
+                table.entry[mode][layer][colour] = make_parameters(colour, layer == 1, mode == 1);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr parameter_table parameters = make_table();
+
+char* put_parameters(char* out, const colour_parameters& p) {
+    std::memcpy(out, p.text, static_cast<std::size_t>(p.length));
+    return out + p.length;
+}
+
+}  // namespace
+
+bool terminal_truecolor_requested() {
+    const char* value = std::getenv("COLORTERM");
+    if (value == nullptr) {
+        return false;
+    }
+    return std::strcmp(value, "truecolor") == 0 || std::strcmp(value, "24bit") == 0;
+}
+
+char* put_decimal(char* out, int value) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0) {
+        *out++ = digits[--n];
+    }
+    return out;
+}
+
+char* put_sgr(char* out, int fg_from, int bg_from, int fg, int bg, bool truecolor) {
+    const bool fg_changes = fg != fg_from;
+    const bool bg_changes = bg != bg_from;
+    if (!fg_changes && !bg_changes) {
+        return out;
+    }
+    *out++ = '\x1b';
+    *out++ = '[';
+    const int mode = truecolor ? 1 : 0;
+    if (fg_changes) {
+        out = put_parameters(out, parameters.entry[mode][0][fg]);
+    }
+    if (fg_changes && bg_changes) {
+        *out++ = ';';
+    }
+    if (bg_changes) {
+        out = put_parameters(out, parameters.entry[mode][1][bg]);
+    }
+    *out++ = 'm';
+    return out;
+}
+
+std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, bool truecolor,
+                                char* out, std::size_t capacity) {
+    char* p = out;
+    char* const end = out + capacity;
+    for (int row = 0; row < console_rows; ++row) {
+        int fg = -1;
+        int bg = -1;
+        for (int column = 0; column < console_columns; ++column) {
+            if (static_cast<std::size_t>(end - p) < cell_max_bytes + sizeof reset_line) {
+                return static_cast<std::size_t>(p - out);
+            }
+            const int cell = column + row * console_columns;
+            const int cell_fg = attrs[cell] & 15;
+            const int cell_bg = (attrs[cell] >> 4) & 15;
+            p = put_sgr(p, fg, bg, cell_fg, cell_bg, truecolor);
+            fg = cell_fg;
+            bg = cell_bg;
+            p = put_cp437_utf8(p, chars[cell]);
+        }
+        std::memcpy(p, reset_line, sizeof reset_line - 1);
+        p += sizeof reset_line - 1;
+    }
+    return static_cast<std::size_t>(p - out);
+}

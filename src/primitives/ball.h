@@ -1,6 +1,8 @@
 // Ball splatter: lit, depth-tested balls and the depth-tested cell write shared by all 3-D drawing.
 #pragma once
 
+#include "primitives/vector.h"
+
 constexpr int ball_table_size = 2000;
 
 // Ball records: centre x, centre y, centre z, radius (y grows downwards on screen).
@@ -11,3 +13,11 @@ void plot_depth(int column, int row, float depth, float red, float green, float 
 
 // Draws ball_table[index] lit by light_dir; colour channels 0..1 at full light.
 void draw_ball(int index, float red, float green, float blue);
+
+// Cells per unit at depth z for balls and triangles, about the screen centre (40, 25):
+// 3 at z = -100, 4 at z = 0, 5 at z = 100. Kept in double; callers round what they store.
+inline double projection_scale(float z) { return (z + 100.0) / 100.0 + 3.0; }
+
+// Clamps a screen-box edge to 0..limit (limit 80 for columns, 50 for rows) and truncates it.
+// A NaN edge ends up at limit, so every value converts safely.
+inline int box_edge(float v, float limit) { return static_cast<int>(min_f(max_f(v, 0.0f), limit)); }

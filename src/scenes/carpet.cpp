@@ -1,3 +1,169 @@
-// Scene (stub).
+// Fractal carpet: a swinging, rippled view of one of three fractal patterns as the last backdrop.
+#include "scenes/carpet.h"
+
+#include <cmath>
+
 #include "scenes/scenes.h"
-void scene_carpet(float) {}
+#include "shading/render_buffers.h"
+
+namespace {
+
+constexpr float pattern_period = 3.0f;     // pattern p = trunc(t / 3) mod 3, seconds
+constexpr int pattern_count = 3;
+constexpr int pattern_bars = 0;
+constexpr int pattern_thirds = 1;
+constexpr int pattern_halves = 2;
+constexpr float swing_amplitude = 3.0f;    // view angle 3 cos(t), radians
+constexpr float column_extent = 79.0f;     // px = 10 (0.5 - (x + (i - 0.5) 0.5) / 79)
+constexpr float row_extent = 49.0f;        // py = 49 (10 ((y + (j - 0.5) 0.5) / 49 - 0.5)) / 79
+constexpr float view_span = 10.0f;
+constexpr float half = 0.5f;               // centres the view and places the sub-samples
+constexpr float sub_sample_step = 0.5f;    // sub-samples a quarter cell either side of the cell point
+constexpr float ripple_rate = 3.0f;        // ripple R = 1 + 0.25 sin(3t) cos(U + W)
+constexpr float ripple_strength = 0.25f;
+constexpr float bar_probe_scale = 80.0f;   // bars are probed at (80 a, 80 b)
+constexpr float colour_weight = 0.25f;     // s = 0.25 o, o the count of samples answering 1
+constexpr float red_phase = -1.0f;         // red = cos(t + s - 1)
+
+// probe_bars: accepted range, levels, bar half-width and half-length, fold stretch 30 / 29.
+constexpr float bar_range = 300.0f;
+constexpr int bar_levels = 7;
+constexpr float bar_half_width = 10.0f;
+constexpr float bar_half_length = 150.0f;
+constexpr float bar_stretch_numerator = 30.0f;
+constexpr float bar_stretch_denominator = 29.0f;
+
+// probe_thirds and probe_halves: the square 0..6 after the shift by 3, levels and holes.
+constexpr float square_shift = 3.0f;
+constexpr float square_side = 6.0f;
+constexpr int thirds_levels = 3;
+constexpr float thirds_hole_low = 2.0f;
+constexpr float thirds_hole_high = 4.0f;
+constexpr float thirds_cell = 2.0f;
+constexpr float thirds_stretch = 3.0f;
+constexpr int halves_levels = 5;
+constexpr float halves_hole_low = 1.5f;
+constexpr float halves_hole_high = 4.5f;
+constexpr float halves_cell = 3.0f;
+constexpr float halves_stretch = 2.0f;
+
+float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
+float lib_sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
+float lib_floor(float v) { return static_cast<float>(std::floor(static_cast<double>(v))); }
+
+// Strictly between -limit and limit; false for NaN.
+bool inside(float v, float limit) { return -limit < v && v < limit; }
+
+// Strictly between low and high; false for NaN.
+bool between(float v, float low, float high) { return low < v && v < high; }
+
+// Stretches one half of -300..300 over the whole range, times 30 / 29.
+float fold_bar(float v) {
+    const float shifted = v + bar_range;
+    const float wrapped = shifted - bar_range * lib_floor(shifted / bar_range);
+    return (2.0f * wrapped - bar_range) * bar_stretch_numerator / bar_stretch_denominator;
+}
+
+// Stretches each cell of the given size over the whole square.
+float fold_square(float v, float cell, float stretch) {
+    return stretch * (v - cell * lib_floor(v / cell));
+}
+
+// trunc(t / 3) mod 3 as 0, 1 or 2. The quotient is truncated and reduced as a float (exact for
+// every finite value), so no out-of-range value reaches an int; NaN counts as 0, and a negative
+// remainder is moved into 0..2.
+int pattern_at(float t) {
+    const float quotient = t / pattern_period;
+    if (std::isnan(quotient)) return 0;
+    const float remainder = std::fmod(std::trunc(quotient), static_cast<float>(pattern_count));
+    const int p = static_cast<int>(remainder);
+    return p < 0 ? p + pattern_count : p;
+}
+
+// Result 0 or 1 of the pattern's probe at the rippled view point (a, b).
+float probe(int pattern, float a, float b) {
+    if (pattern == pattern_thirds) return probe_thirds(a, b);
+    if (pattern == pattern_halves) return probe_halves(a, b);
+    return probe_bars(bar_probe_scale * a, bar_probe_scale * b);
+}
+
+float positive_part(float v) { return v > 0.0f ? v : 0.0f; }
+
+}  // namespace
+
+float probe_bars(float a, float b) {
+    if (!inside(a, bar_range) || !inside(b, bar_range)) return 1.0f;
+    for (int n = 0; n < bar_levels; ++n) {
+        if (n % 2 == 0) {
+            if (inside(a, bar_half_width) && inside(b, bar_half_length)) return 0.0f;
+            b = fold_bar(b);
+        } else {
+            if (inside(a, bar_half_length) && inside(b, bar_half_width)) return 0.0f;
+            a = fold_bar(a);
+        }
+    }
+    return 1.0f;
+}
+
+float probe_thirds(float a, float b) {
+    float e = a + square_shift;
+    float f = b + square_shift;
+    if (e > square_side || e < 0.0f || f > square_side || f < 0.0f) return 1.0f;
+    for (int n = 0; n < thirds_levels; ++n) {
+        if (between(e, thirds_hole_low, thirds_hole_high) && between(f, thirds_hole_low, thirds_hole_high)) {
+            return 1.0f;
+        }
+        e = fold_square(e, thirds_cell, thirds_stretch);
+        f = fold_square(f, thirds_cell, thirds_stretch);
+    }
+    return 0.0f;
+}
+
+float probe_halves(float a, float b) {
+    float e = a + square_shift;
+    float f = b + square_shift;
+    if (e > square_side || e < 0.0f || f > square_side || f < 0.0f) return 1.0f;
+    for (int n = 0; n < halves_levels; ++n) {
+        if (between(e, halves_hole_low, halves_hole_high) && between(f, halves_hole_low, halves_hole_high)) {
+            return 1.0f;
+        }
+        e = fold_square(e, halves_cell, halves_stretch);
+        f = fold_square(f, halves_cell, halves_stretch);
+    }
+    return 0.0f;
+}
+
+// View space: px runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13
+// at the top to +3.13 at the bottom; (U, W) is that point turned by the view angle, (a, b) it rippled.
+// Single precision throughout.
+void scene_carpet(float t) {
+    const int pattern = pattern_at(t);
+    const float view_angle = swing_amplitude * lib_cos(t);
+    const float S = lib_sin(view_angle);
+    const float C = pattern == pattern_bars ? -lib_cos(view_angle) : lib_cos(view_angle);
+    const float ripple = lib_sin(ripple_rate * t);
+
+    for (int y = 0; y < screen_rows; ++y) {
+        for (int x = 0; x < screen_columns; ++x) {
+            const int cell = buffer_index(x, y);
+            if (!(depth_buffer[cell] <= backdrop_depth)) continue;  // something nearer is already there
+            float count = 0.0f;
+            for (int j = 0; j < 2; ++j) {
+                const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
+                const float py = row_extent * (view_span * (row / row_extent - half)) / column_extent;
+                for (int i = 0; i < 2; ++i) {
+                    const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
+                    const float px = view_span * (half - column / column_extent);
+                    const float U = S * px + C * py;
+                    const float W = C * px - S * py;
+                    const float R = 1.0f + ripple_strength * ripple * lib_cos(U + W);
+                    count = count + probe(pattern, U * R, W * R);
+                }
+            }
+            const float s = colour_weight * count;
+            depth_buffer[cell] = backdrop_depth;
+            colour_buffer[cell] = colour{positive_part(lib_cos(t + s + red_phase)), positive_part(lib_cos(t + s)),
+                                         positive_part(lib_sin(t + s))};
+        }
+    }
+}

@@ -1,3 +1,52 @@
-// Scene (stub).
+// Plasma: two swinging systems of concentric rings whose interference fills the backdrop.
+#include <cmath>
+
+#include "primitives/vector.h"
 #include "scenes/scenes.h"
-void scene_plasma(float) {}
+#include "shading/render_buffers.h"
+
+namespace {
+
+constexpr float wave_time_divisor = 10.0f;  // ring wave number k = cos(t / 10), radians per cell
+constexpr float pulse_rate = 6.0f;          // orbit radius swings with cos(6t)
+constexpr float orbit_amplitude = 10.0f;    // orbit radius 10 cos(6t) + 15: 5..25 cells
+constexpr float orbit_offset = 15.0f;
+constexpr float angle_factor = 3.0f;        // orbit angle 3k radians
+constexpr float centre_column = 40.0f;      // the point both ring centres swing about
+constexpr float centre_row = 25.0f;
+constexpr float plasma_red = 0.5f;
+constexpr float blue_time_divisor = 3.0f;   // blue 0.5 cos^2(t / 3)
+constexpr float blue_amplitude = 0.5f;
+
+// The C library's double cosine and sine of a float, rounded back to float.
+float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
+float lib_sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
+
+// Ring term of one centre at distance d: (1 + cos(k d)) / 2, within 0..1.
+float ring(float k, float d) { return (1.0f + lib_cos(k * d)) / 2.0f; }
+
+}  // namespace
+
+// Arithmetic is single precision throughout; cells are addressed by their integer column and row.
+void scene_plasma(float t) {
+    const float k = lib_cos(t / wave_time_divisor);
+    const float orbit = orbit_amplitude * lib_cos(pulse_rate * t) + orbit_offset;
+    const float angle = angle_factor * k;
+    const float cx = orbit * lib_cos(angle);
+    const float cy = orbit * lib_sin(angle);
+    const vec3 centre1{centre_column + cx, centre_row + cy, 0.0f};
+    const vec3 centre2{centre_column - cx, centre_row - cy, 0.0f};
+    const float b = lib_cos(t / blue_time_divisor);
+    const float blue = blue_amplitude * b * b;
+
+    for (int y = 0; y < screen_rows; ++y) {
+        for (int x = 0; x < screen_columns; ++x) {
+            const int i = buffer_index(x, y);
+            if (!(depth_buffer[i] <= backdrop_depth)) continue;  // something nearer is already there
+            const vec3 cell{static_cast<float>(x), static_cast<float>(y), 0.0f};
+            const float green = ring(k, vec_distance(cell, centre1)) * ring(k, vec_distance(cell, centre2));
+            depth_buffer[i] = backdrop_depth;
+            colour_buffer[i] = colour{plasma_red, green, blue};
+        }
+    }
+}

@@ -1,0 +1,23 @@
+// Terminal on POSIX: what the console, the keyboard and the message box share.
+#pragma once
+#include <cstddef>
+
+// True when standard output is a terminal that console_open took and has not given back.
+bool console_on_terminal();
+
+// Writes all bytes to standard output, resuming after signals and short writes. Async-signal-safe.
+void terminal_write_all(const char* bytes, std::size_t count);
+
+// The terminal's size in cells; 80 x 50 when it cannot tell.
+void terminal_size(int& columns, int& rows);
+
+// Counts the events that wiped or reshaped the screen (resize, return from suspension), so that
+// whatever was drawn outside console_present can be drawn again. Only grows.
+unsigned console_screen_losses();
+
+// Makes the next console_present draw the whole screen (after something else drew on it).
+void console_redraw_all();
+
+// Waits up to timeout_ms milliseconds for keyboard input. False when standard input is not a
+// terminal or can never deliver keys again (hung up).
+bool keyboard_wait(int timeout_ms);

@@ -1,0 +1,324 @@
+// Audio layer against real ALSA and libmpg123: ALSA's default device is routed by a configuration
+// of the test's own to a raw file, a null sink or a card that does not exist.
+#include "platform/audio.h"
+#include "platform/audio_test_seam.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char shipped_music[] = KAXO_SOURCE_DIR "/kaxo.mp3";
+constexpr std::uint32_t sample_rate = 44100;
+constexpr double frame_bytes = 4.0;  // stereo, signed 16-bit
+constexpr double show_seconds = 55.0;
+constexpr std::uint32_t play_timeout_ms = 120000;  // unpaced playback takes about a second
+
+// What the raw output file holds, as levels of the interleaved samples.
+struct Levels {
+    double seconds = 0.0;
+    int peak = 0;                        // largest |sample|
+    double rms_dbfs = -999;              // over the whole file, relative to 32768
+    double quietest_second_dbfs = -999;  // RMS of the quietest whole second
+};
+
+double to_dbfs(double sum_squares, std::size_t count) {
+    if (count == 0 || sum_squares <= 0.0) return -999.0;
+    return 20.0 * std::log10(std::sqrt(sum_squares / static_cast<double>(count)) / 32768.0);
+}
+
+Levels measure(const std::vector<char>& raw) {
+    Levels levels;
+    levels.seconds = static_cast<double>(raw.size()) / frame_bytes / sample_rate;
+    const std::size_t count = raw.size() / 2;
+    const std::size_t per_second = sample_rate * 2;
+    double total = 0.0;
+    double window = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int16_t s;
+        std::memcpy(&s, raw.data() + i * 2, 2);
+        const int magnitude = s < 0 ? -static_cast<int>(s) : s;
+        if (magnitude > levels.peak) levels.peak = magnitude;
+        total += static_cast<double>(s) * s;
+        window += static_cast<double>(s) * s;
+        if ((i + 1) % per_second == 0) {
+            const double db = to_dbfs(window, per_second);
+            if (i + 1 == per_second || db < levels.quietest_second_dbfs)
+                levels.quietest_second_dbfs = db;
+            window = 0.0;
+        }
+    }
+    levels.rms_dbfs = to_dbfs(total, count);
+    return levels;
+}
+
+std::vector<char> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Redirects standard error into a file for its lifetime; text() says what reached it.
+class StderrCapture {
+  public:
+    explicit StderrCapture(const std::string& path) : path_(path) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        dup2(fileno(file), 2);
+        std::fclose(file);
+    }
+    ~StderrCapture() { restore(); }
+    std::string text() {
+        restore();
+        const std::vector<char> bytes = read_bytes(path_);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+  private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+class AudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/kaxo-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+        const char* old = std::getenv("ALSA_CONFIG_PATH");
+        had_config_ = old != nullptr;
+        if (had_config_) old_config_ = old;
+    }
+
+    void TearDown() override {
+        audio_free();
+        audio_seam_fail_init(false);
+        audio_seam_set_version(0);
+        if (had_config_) {
+            setenv("ALSA_CONFIG_PATH", old_config_.c_str(), 1);
+        } else {
+            unsetenv("ALSA_CONFIG_PATH");
+        }
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    std::string dir_path() const { return dir_; }
+
+    // Makes ALSA read only this configuration; it is read afresh after each audio_free.
+    void route_default(const std::string& pcm_default) {
+        const std::string conf = path("asound.conf");
+        std::ofstream(conf) << "pcm.!default " << pcm_default << "\n";
+        setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    }
+    // Everything played lands, raw, in raw_path(); the null sink takes it as fast as it comes.
+    void route_to_file() {
+        route_default("{ type file slave.pcm { type null } format \"raw\" file \"" + raw_path() +
+                      "\" }");
+    }
+    void route_to_null() { route_default("{ type null }"); }
+    std::string raw_path() const { return path("played.raw"); }
+
+    // Plays one file through the layer into raw_path() and returns what was played.
+    std::vector<char> play_to_file(const std::string& music) {
+        route_to_file();
+        StderrCapture capture(path("stderr.txt"));
+        EXPECT_TRUE(audio_init(-1, sample_rate));
+        const std::uint32_t stream = audio_stream_create_file(music.c_str());
+        EXPECT_NE(stream, 0u);
+        EXPECT_TRUE(audio_play(stream, false));
+        EXPECT_TRUE(audio_seam_wait_idle(play_timeout_ms));
+        audio_free();
+        EXPECT_EQ(capture.text(), "");
+        return read_bytes(raw_path());
+    }
+
+    std::vector<char> shipped_bytes() {
+        std::vector<char> bytes = read_bytes(shipped_music);
+        EXPECT_FALSE(bytes.empty()) << "the show's music is missing: " << shipped_music;
+        return bytes;
+    }
+
+  private:
+    std::string dir_;
+    bool had_config_ = false;
+    std::string old_config_;
+};
+
+TEST_F(AudioTest, ShippedMusicPlaysWholeAtAHealthyLevel) {
+    ASSERT_TRUE(fs::exists(shipped_music)) << "the show's music is missing: " << shipped_music;
+    const Levels levels = measure(play_to_file(shipped_music));
+    EXPECT_NEAR(levels.seconds, show_seconds, 0.1);
+    EXPECT_LT(levels.peak, 32767) << "clips";
+    EXPECT_GE(levels.rms_dbfs, -24.0);
+    EXPECT_LE(levels.rms_dbfs, -12.0);
+    EXPECT_GT(levels.quietest_second_dbfs, -60.0) << "a whole second of near silence";
+}
+
+// Damaged copies of the shipped music play what still decodes, to the end, without hanging.
+TEST_F(AudioTest, DamagedMusicPlaysWhatDecodes) {
+    const std::vector<char> whole = shipped_bytes();
+    ASSERT_GT(whole.size(), 100000u);
+    struct Damage {
+        const char* name;
+        std::size_t keep;      // bytes kept from the start
+        std::size_t spoil_at;  // first byte overwritten, when spoil_bytes > 0
+        std::size_t spoil_bytes;
+        int fill;  // byte value written, or -1 for pseudo-random bytes
+        double min_seconds, max_seconds;
+    };
+    const std::size_t n = whole.size();
+    const Damage cases[] = {
+        {"cut mid-frame at 40 %", n * 2 / 5 + 7, 0, 0, -1, 0.38 * show_seconds,
+         0.42 * show_seconds},
+        {"only the first 3000 bytes", 3000, 0, 0, -1, 0.0, 0.5},
+        {"8 KiB of noise in the middle", n, n / 2, 8192, -1, show_seconds - 2.0,
+         show_seconds + 0.1},
+        {"8 KiB of zeros in the middle", n, n / 2, 8192, 0x00, show_seconds - 2.0,
+         show_seconds + 0.1},
+        {"sync-like bytes in the middle", n, n / 2, 8192, 0xff, show_seconds - 2.0,
+         show_seconds + 0.1},
+    };
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        std::vector<char> bytes(whole.begin(), whole.begin() + static_cast<long>(damage.keep));
+        std::uint32_t noise = 12345;
+        for (std::size_t i = 0; i < damage.spoil_bytes; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            bytes[damage.spoil_at + i] =
+                static_cast<char>(damage.fill >= 0 ? damage.fill : static_cast<int>(noise >> 24));
+        }
+        const std::string music = path("damaged.mp3");
+        write_bytes(music, bytes);
+        std::remove(raw_path().c_str());
+        const Levels levels = measure(play_to_file(music));
+        EXPECT_GE(levels.seconds, damage.min_seconds);
+        EXPECT_LE(levels.seconds, damage.max_seconds);
+    }
+}
+
+// Files that hold no MPEG audio give no stream, and neither library says a word about it.
+TEST_F(AudioTest, FilesWithoutMusicGiveNoStream) {
+    write_bytes(path("empty.mp3"), {});
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "This is not music, only a text file named .mp3.\n";
+    write_bytes(path("text.mp3"), std::vector<char>(text.begin(), text.end()));
+    const std::string cases[] = {path("missing.mp3"), path("empty.mp3"), path("text.mp3"),
+                                 dir_path()};
+    route_to_null();
+    StderrCapture capture(path("stderr.txt"));
+    ASSERT_TRUE(audio_init(-1, sample_rate));
+    for (const std::string& music : cases) {
+        SCOPED_TRACE(music);
+        EXPECT_EQ(audio_stream_create_file(music.c_str()), 0u);
+        EXPECT_FALSE(audio_play(0, false));
+    }
+    audio_free();
+    EXPECT_EQ(capture.text(), "");
+}
+
+// Default routed to cards that do not exist; ALSA has complaints about the first and the last.
+TEST_F(AudioTest, NoDeviceFailsInitQuietly) {
+    const char* routes[] = {"{ type hw card \"NoSuchCard\" }", "{ type hw card 31 device 0 }",
+                            "\"hw:31\""};
+    for (const char* route : routes) {
+        SCOPED_TRACE(route);
+        route_default(route);
+        StderrCapture capture(path("stderr.txt"));
+        EXPECT_FALSE(audio_init(-1, sample_rate));
+        EXPECT_EQ(audio_stream_create_file(shipped_music), 0u);
+        EXPECT_FALSE(audio_play(1, false));
+        audio_free();
+        audio_free();
+        EXPECT_EQ(capture.text(), "");
+    }
+}
+
+TEST_F(AudioTest, SeamForcesWrongVersionAndFailedInit) {
+    EXPECT_EQ(audio_version() >> 16, 0x0204u);
+    audio_seam_set_version(0x02030011u);
+    EXPECT_EQ(audio_version(), 0x02030011u);
+    audio_seam_set_version(0);
+    EXPECT_EQ(audio_version() >> 16, 0x0204u);
+
+    route_to_null();
+    audio_seam_fail_init(true);
+    EXPECT_FALSE(audio_init(-1, sample_rate));
+    audio_seam_fail_init(false);
+    EXPECT_TRUE(audio_init(-1, sample_rate));
+}
+
+TEST_F(AudioTest, FreeIsSafeAtAnyTimeAndTheDeviceOpensAgain) {
+    audio_free();
+    audio_free();
+    route_to_null();
+    ASSERT_TRUE(audio_init(-1, sample_rate));
+    EXPECT_FALSE(audio_init(-1, sample_rate)) << "already open";
+    audio_free();
+    audio_free();
+    EXPECT_TRUE(audio_init(-1, sample_rate));
+}
+
+TEST_F(AudioTest, PlayTakesOnlyTheCurrentStream) {
+    route_to_null();
+    ASSERT_TRUE(audio_init(-1, sample_rate));
+    const std::uint32_t stream = audio_stream_create_file(shipped_music);
+    ASSERT_NE(stream, 0u) << "the show's music is missing or unplayable: " << shipped_music;
+    EXPECT_FALSE(audio_play(0, false));
+    EXPECT_FALSE(audio_play(stream + 1, false));
+    EXPECT_TRUE(audio_play(stream, false));
+    EXPECT_TRUE(audio_play(stream, false)) << "already playing";
+    audio_free();
+    EXPECT_FALSE(audio_play(stream, false));
+}
+
+// ESC ends the show with exit(0) while the music plays: the process must still end with status 0
+// (a playback thread left joinable at exit would abort it).
+TEST_F(AudioTest, ExitWhilePlayingEndsWithStatusZero) {
+    ASSERT_TRUE(fs::exists(shipped_music)) << "the show's music is missing: " << shipped_music;
+    route_to_null();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!audio_init(-1, sample_rate)) _exit(3);
+        const std::uint32_t stream = audio_stream_create_file(shipped_music);
+        if (stream == 0 || !audio_play(stream, false)) _exit(4);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// A real terminal emulator (libvterm) for tests: feeds it bytes and reads back what it shows.
+#pragma once
+#include <vterm.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_text.h"
+
+// An emulated terminal of rows x columns with an alternate screen, UTF-8 input, and the title,
+// cursor visibility and screen choice it was last told.
+struct emulated_terminal {
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
+    VTermScreenCallbacks callbacks{};
+    std::string title;
+    bool cursor_visible = true;
+    bool alternate_screen = false;
+    std::size_t bytes_fed = 0;
+
+    emulated_terminal(int rows, int columns) {
+        vt = vterm_new(rows, columns);
+        vterm_set_utf8(vt, 1);
+        screen = vterm_obtain_screen(vt);
+        vterm_screen_enable_altscreen(screen, 1);
+        callbacks.settermprop = &emulated_terminal::on_property;
+        vterm_screen_set_callbacks(screen, &callbacks, this);
+        vterm_screen_reset(screen, 1);
+    }
+    ~emulated_terminal() { vterm_free(vt); }
+    emulated_terminal(const emulated_terminal&) = delete;
+    emulated_terminal& operator=(const emulated_terminal&) = delete;
+
+    static int on_property(VTermProp property, VTermValue* value, void* user) {
+        auto* self = static_cast<emulated_terminal*>(user);
+        if (property == VTERM_PROP_TITLE) self->title = value->string;
+        if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean != 0;
+        if (property == VTERM_PROP_ALTSCREEN) self->alternate_screen = value->boolean != 0;
+        return 1;
+    }
+
+    // Feeds bytes in chunks of at most 4 KiB that end on UTF-8 character boundaries: libvterm 0.1.4
+    // garbles a character split across two writes and fails on single writes of megabytes.
+    void feed(const char* bytes, std::size_t count) {
+        constexpr std::size_t chunk = 4096;
+        std::size_t done = 0;
+        while (done < count) {
+            std::size_t end = done + chunk < count ? done + chunk : count;
+            while (end < count && end > done + 1 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+            vterm_input_write(vt, bytes + done, end - done);
+            done = end;
+        }
+        bytes_fed += count;
+    }
+    void feed(const std::string& bytes) { feed(bytes.data(), bytes.size()); }
+
+    VTermScreenCell cell(int row, int column) const {
+        VTermScreenCell c;
+        vterm_screen_get_cell(screen, VTermPos{row, column}, &c);
+        return c;
+    }
+
+    // The character shown at (row, column); an untouched cell counts as a blank.
+    std::uint32_t character(int row, int column) const {
+        const std::uint32_t ch = cell(row, column).chars[0];
+        return ch == 0 ? 0x20 : ch;
+    }
+
+    VTermPos cursor() const {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+        return pos;
+    }
+};
+
+// The ANSI colour index (red in bit 0, blue in bit 2) of a console colour (blue in bit 0, red in bit 2).
+inline int ansi_of_console(int colour) {
+    return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour >> 2) & 1);
+}
+
+// True when a libvterm colour is console colour `colour`, in 16-colour (indexed) or 24-bit form.
+inline bool shows_colour(const VTermColor& c, int colour, bool truecolor) {
+    if (truecolor) {
+        return VTERM_COLOR_IS_RGB(&c) && !VTERM_COLOR_IS_DEFAULT_FG(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c) &&
+               c.rgb.red == console_rgb[colour][0] && c.rgb.green == console_rgb[colour][1] &&
+               c.rgb.blue == console_rgb[colour][2];
+    }
+    return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == ansi_of_console(colour);
+}
+
+// Describes how the emulated terminal's top-left columns x rows differ from the planes, "" when
+// they show exactly their characters and colours.
+inline std::string screen_mismatch(const emulated_terminal& term, const unsigned char* chars,
+                                   const std::uint16_t* attrs, bool truecolor, int columns = console_columns,
+                                   int rows = console_rows) {
+    std::string report;
+    int shown = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int i = column + row * console_columns;
+            const VTermScreenCell c = term.cell(row, column);
+            const std::uint32_t want = cp437_unicode[chars[i]];
+            const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
+            const bool same = got == want && shows_colour(c.fg, attrs[i] & 15, truecolor) &&
+                              shows_colour(c.bg, (attrs[i] >> 4) & 15, truecolor) && c.width == 1;
+            if (!same && shown++ < 5) {
+                report += "cell (" + std::to_string(column) + "," + std::to_string(row) + "): want U+" +
+                          std::to_string(want) + " attr " + std::to_string(attrs[i] & 0xFF) + ", got U+" +
+                          std::to_string(got) + " fg type " + std::to_string(c.fg.type) + " idx " +
+                          std::to_string(c.fg.indexed.idx) + " bg idx " + std::to_string(c.bg.indexed.idx) + "\n";
+            }
+        }
+    }
+    if (shown > 5) report += "... " + std::to_string(shown) + " cells differ\n";
+    return report;
+}

@@ -1,0 +1,133 @@
+// Plasma backdrop: ring values at fixed times, the vanishing rings at 5 pi, point symmetry and the backdrop depth rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scenes/scenes.h"
+#include "shading/render_buffers.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+class Plasma : public ::testing::Test {
+protected:
+    void SetUp() override { reset_render_buffers(); }
+};
+
+bool visible(int x, int y) { return x < screen_columns && y < screen_rows; }
+
+TEST_F(Plasma, AtZeroEveryCellIsAtTheBackdropWithHalfRedAndHalfBlue) {
+    scene_plasma(0.0f);
+    for (int x = 0; x < screen_columns; ++x) {
+        for (int y = 0; y < screen_rows; ++y) {
+            const int i = buffer_index(x, y);
+            ASSERT_EQ(depth_buffer[i], backdrop_depth) << x << "," << y;
+            ASSERT_EQ(colour_buffer[i].red, 0.5f) << x << "," << y;
+            ASSERT_EQ(colour_buffer[i].blue, 0.5f) << x << "," << y;
+        }
+    }
+    EXPECT_NEAR(colour_buffer[buffer_index(40, 25)].green, 0.991, 5e-4);
+}
+
+TEST_F(Plasma, AtFivePiTheRingsVanish) {
+    scene_plasma(static_cast<float>(5.0 * pi));
+    for (int x = 0; x < screen_columns; ++x) {
+        for (int y = 0; y < screen_rows; ++y) ASSERT_EQ(colour_buffer[buffer_index(x, y)].green, 1.0f) << x << "," << y;
+    }
+}
+
+TEST_F(Plasma, GreenAndBlueMatchValuesWorkedOutIndependentlyInSinglePrecision) {
+    struct cell_case {
+        float t;
+        int x, y;
+        float green, blue;
+    };
+    const cell_case cases[] = {
+        {3.3f, 40, 25, 0.694712f, 0.102875f},  {3.3f, 0, 0, 0.002361f, 0.102875f},
+        {3.3f, 79, 49, 0.058488f, 0.102875f},  {7.77f, 40, 25, 0.137595f, 0.362689f},
+        {7.77f, 13, 37, 0.614719f, 0.362689f}, {12.5f, 79, 49, 0.010223f, 0.134699f},
+        {12.5f, 13, 37, 0.348830f, 0.134699f}, {38.9f, 40, 25, 0.000434f, 0.424070f},
+        {38.9f, 0, 0, 0.142662f, 0.424070f},
+    };
+    for (const cell_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t=" << c.t << " cell " << c.x << "," << c.y);
+        scene_plasma(c.t);
+        const colour got = colour_buffer[buffer_index(c.x, c.y)];
+        EXPECT_NEAR(got.green, c.green, 2e-6);
+        EXPECT_NEAR(got.blue, c.blue, 2e-6);
+    }
+}
+
+TEST_F(Plasma, RingCentresArePointSymmetricAboutTheScreenCentre) {
+    for (float t : {0.0f, 3.3f, 7.77f, 12.5f, 21.04f}) {
+        SCOPED_TRACE(testing::Message() << "t=" << t);
+        scene_plasma(t);
+        for (int x = 1; x < screen_columns; ++x) {
+            for (int y = 1; y < screen_rows; ++y) {
+                ASSERT_NEAR(colour_buffer[buffer_index(x, y)].green,
+                            colour_buffer[buffer_index(80 - x, 50 - y)].green, 1e-4)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(Plasma, ChannelsStayInRange) {
+    for (int step = 0; step < 60; ++step) {
+        const float t = 0.73f * static_cast<float>(step);
+        scene_plasma(t);
+        for (int x = 0; x < screen_columns; ++x) {
+            for (int y = 0; y < screen_rows; ++y) {
+                const colour c = colour_buffer[buffer_index(x, y)];
+                ASSERT_EQ(c.red, 0.5f);
+                ASSERT_TRUE(c.green >= 0.0f && c.green <= 1.0f) << "t=" << t << " " << c.green;
+                ASSERT_TRUE(c.blue >= 0.0f && c.blue <= 0.5f) << "t=" << t << " " << c.blue;
+            }
+        }
+    }
+}
+
+TEST_F(Plasma, PaintsOnlyAtOrBehindTheBackdropDepthAndNeverTheGuardCells) {
+    const colour marker{0.125f, 0.25f, 0.375f};
+    for (int x = 0; x < buffer_columns; ++x) {
+        for (int y = 0; y < buffer_rows; ++y) {
+            if (visible(x, y)) continue;
+            depth_buffer[buffer_index(x, y)] = reset_depth;  // a guard cell that would pass the depth test
+            colour_buffer[buffer_index(x, y)] = marker;
+        }
+    }
+    struct depth_case {
+        int x, y;
+        float depth;
+        bool painted;
+    };
+    const depth_case cases[] = {
+        {0, 0, -900.0f, true},  {10, 20, -900.5f, true}, {79, 49, -900.0f, true},
+        {5, 5, -899.5f, false}, {40, 25, 3.0f, false},
+    };
+    for (const depth_case& c : cases) {
+        depth_buffer[buffer_index(c.x, c.y)] = c.depth;
+        colour_buffer[buffer_index(c.x, c.y)] = marker;
+    }
+    scene_plasma(2.0f);
+    for (const depth_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y << " at depth " << c.depth);
+        const int i = buffer_index(c.x, c.y);
+        EXPECT_EQ(depth_buffer[i], c.painted ? backdrop_depth : c.depth);
+        EXPECT_EQ(colour_buffer[i].red, c.painted ? 0.5f : marker.red);
+        EXPECT_EQ(colour_buffer[i].green == marker.green, !c.painted);
+    }
+    for (int x = 0; x < buffer_columns; ++x) {
+        for (int y = 0; y < buffer_rows; ++y) {
+            if (visible(x, y)) continue;
+            const int i = buffer_index(x, y);
+            EXPECT_EQ(depth_buffer[i], reset_depth) << "guard " << x << "," << y;
+            EXPECT_EQ(colour_buffer[i].red, marker.red) << "guard " << x << "," << y;
+            EXPECT_EQ(colour_buffer[i].green, marker.green) << "guard " << x << "," << y;
+            EXPECT_EQ(colour_buffer[i].blue, marker.blue) << "guard " << x << "," << y;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Wine smoke test of kaxo.exe in a detached 80 x 50 tmux session: the frames match kaxo-frame,
+# the title shows the frame rate, the music plays through MCI into a null ALSA device, the show
+# ends by itself with status 0, and with no sound device it still runs and ESC ends it with 0.
+# Everything wine writes stays in a temporary folder.
+# Usage: tests/wine/smoke.sh <kaxo.exe> <kaxo-frame> <source-dir>
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 <kaxo.exe> <kaxo-frame> <source-dir>" >&2
+  exit 2
+fi
+exe=$(realpath "$1")
+frame_tool=$(realpath "$2")
+source_dir=$(realpath "$3")
+
+# Show times (after the first frame-rate title) at which the picture is compared, and how many
+# of the 4000 cells must match kaxo-frame's best frame.
+readonly capture_times=(4 20 42)
+readonly min_matching_cells=3600
+# The title is seen a little after the show starts, and a frame is shown a little after it is drawn:
+# the frame's time is searched from search_before seconds before the estimate to search_after after.
+readonly search_before=0.5
+readonly search_after=1.0
+readonly first_start_limit=120   # seconds; a new wine prefix takes a while to set up
+readonly show_seconds=55
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kaxo-wine.XXXXXX")
+sock=$tmp/tmux.sock
+mkdir -p "$tmp/home" "$tmp/run" "$tmp/work"
+chmod 700 "$tmp/run"
+touch "$tmp/started"
+
+cleanup() {
+  tmux -S "$sock" kill-server 2>/dev/null || true
+  env -i PATH=/usr/bin:/bin WINEPREFIX="$tmp/prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$tmp"/*.stderr; do
+    [ -s "$log" ] && { echo "--- $(basename "$log"):" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+
+# Starts kaxo.exe in its own tmux session; extra VAR=value words go into its environment.
+launch() {
+  local name=$1
+  shift
+  local command
+  command="cd $(printf %q "$tmp/work") && env -i PATH=/usr/local/bin:/usr/bin:/bin TERM=\"\$TERM\" LANG=C.UTF-8"
+  command+=" HOME=$(printf %q "$tmp/home") WINEPREFIX=$(printf %q "$tmp/prefix")"
+  command+=" XDG_RUNTIME_DIR=$(printf %q "$tmp/run") WINEDEBUG=-all $*"
+  command+=" wine $(printf %q "$exe") 2>>$(printf %q "$tmp/$name.stderr");"
+  command+=" echo \$? >$(printf %q "$tmp/$name.status")"
+  tmux -u -S "$sock" new-session -d -s "$name" -x 80 -y 50 "$command"
+}
+
+title_of() { tmux -S "$sock" display-message -p -t "$1" '#{pane_title}' 2>/dev/null || true; }
+
+# Waits until the title shows "FPS=" and four digits; prints the moment it was first seen.
+wait_for_rate_title() {
+  local name=$1 limit=$2 start
+  start=$(now)
+  while :; do
+    [[ $(title_of "$name") =~ ^FPS=[0-9]{4}$ ]] && { now; return 0; }
+    [ -e "$tmp/$name.status" ] && fail "$name: kaxo.exe ended before showing a frame rate"
+    [ "$(awk -v s="$(since "$start")" -v l="$limit" 'BEGIN { print (s > l) }')" = 1 ] &&
+      fail "$name: no \"FPS=dddd\" title after ${limit}s (title: '$(title_of "$name")')"
+    sleep 0.05
+  done
+}
+
+# Waits up to limit seconds for the exit status; prints it.
+wait_for_status() {
+  local name=$1 limit=$2 start
+  start=$(now)
+  until [ -s "$tmp/$name.status" ]; do
+    [ "$(awk -v s="$(since "$start")" -v l="$limit" 'BEGIN { print (s > l) }')" = 1 ] &&
+      fail "$name: kaxo.exe still running after ${limit}s"
+    sleep 0.1
+  done
+  cat "$tmp/$name.status"
+}
+
+# Scores the pane's characters against kaxo-frame's frames at every millisecond around the
+# estimated show time (the show's clock counts whole milliseconds, and the picture changes
+# from one millisecond to the next); prints the best count of matching cells and its time.
+score_capture() {
+  local name=$1 first_title=$2 elapsed
+  local shown=$tmp/$name.capture
+  elapsed=$(since "$first_title")
+  tmux -S "$sock" capture-pane -p -N -t "$name" | iconv -c -f UTF-8 -t CP437 >"$shown"
+  local times
+  times=$(awk -v e="$elapsed" -v last="$show_seconds" -v b="$search_before" -v a="$search_after" 'BEGIN {
+    for (ms = int((e - b) * 1000); ms <= int((e + a) * 1000); ms++)
+      if (ms >= 0 && ms <= last * 1000) printf "%.3f ", ms / 1000 }')
+  # shellcheck disable=SC2086  # one argument per candidate time
+  "$frame_tool" --cells $times | LC_ALL=C awk -v shown="$shown" -v times="$times" -v e="$elapsed" '
+    BEGIN {
+      for (i = 1; i < 256; i++) byte[sprintf("%02x", i)] = sprintf("%c", i)
+      while (rows < 50 && (getline line < shown) > 0) row[rows++] = line
+      split(times, at, " ")
+    }
+    {
+      r = (NR - 1) % 50; f = int((NR - 1) / 50)
+      for (c = 0; c < 80; c++)
+        if (substr(row[r], c + 1, 1) == byte[substr($0, c * 5 + 1, 2)]) score[f]++
+    }
+    END {
+      best = -1
+      for (f in score) if (score[f] > best) { best = score[f]; bf = f }
+      printf "%d %s %s", best, at[bf + 1], e
+    }'
+}
+
+# The pane must show one of kaxo-frame's frames; a capture may catch the console in the middle
+# of a redraw, so a few captures are allowed.
+check_picture() {
+  local name=$1 first_title=$2 attempt result
+  for attempt in 1 2 3; do
+    result=$(score_capture "$name" "$first_title")
+    read -r cells at elapsed <<<"$result"
+    echo "$name: capture $attempt, ${elapsed}s after the first rate title, matches kaxo-frame at ${at}s in $cells of 4000 cells"
+    [ "$cells" -ge "$min_matching_cells" ] && return 0
+    sleep 0.3
+  done
+  head -n 5 "$tmp/$name.capture" >&2
+  fail "$name: the pane does not show kaxo's frame"
+}
+
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# Run 1: the whole show, with the music played into ALSA's null device through a file tap.
+music=no
+if [ -f "$source_dir/kaxo.mp3" ]; then
+  cp "$source_dir/kaxo.mp3" "$tmp/work/"
+  music=yes
+  printf 'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' "$tmp/samples.raw" >"$tmp/home/.asoundrc"
+else
+  echo "show: no kaxo.mp3 in $source_dir, the music check is skipped"
+fi
+launch show
+first=$(wait_for_rate_title show "$first_start_limit")
+echo "show: title reads $(title_of show)"
+for at in "${capture_times[@]}"; do
+  sleep "$(awk -v a="$at" -v e="$(since "$first")" 'BEGIN { d = a - e; printf "%.2f", (d > 0 ? d : 0) }')"
+  check_picture show "$first"
+done
+if [ "$music" = yes ]; then
+  before=$(file_size "$tmp/samples.raw")
+  sleep 1
+  after=$(file_size "$tmp/samples.raw")
+  if [ "$before" -eq 0 ] || [ "$after" -le "$before" ]; then
+    fail "show: no music reached the ALSA device ($before then $after bytes)"
+  fi
+  echo "show: music is playing ($after bytes of samples so far)"
+fi
+status=$(wait_for_status show 20)
+ran=$(since "$first")
+echo "show: ended by itself ${ran}s after the first rate title, status $status"
+[ "$status" = 0 ] || fail "show: exit status $status"
+[ "$(awk -v r="$ran" -v s="$show_seconds" 'BEGIN { print (r > s - 2 && r < s + 5) }')" = 1 ] ||
+  fail "show: ran ${ran}s, expected about ${show_seconds}s"
+
+# Run 2: no sound device (wine's audio drivers disabled). The error box must not block a
+# headless run; other keys are ignored; one ESC ends the show with status 0.
+rm -f "$tmp/home/.asoundrc"
+launch quit "WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv="
+wait_for_rate_title quit 60 >/dev/null
+echo "quit: title reads $(title_of quit) with no sound device"
+tmux -S "$sock" send-keys -t quit a Up
+sleep 1
+[ ! -e "$tmp/quit.status" ] || fail "quit: a letter or an arrow key ended the show"
+tmux -S "$sock" send-keys -t quit Escape
+status=$(wait_for_status quit 5)
+echo "quit: ESC ended it with status $status"
+[ "$status" = 0 ] || fail "quit: exit status $status after ESC"
+
+# Nothing of wine's may have gone into the real home folder.
+if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then
+  leaked=$(find "$HOME" -maxdepth 4 -newer "$tmp/started" \( -iname '*wine*' -o -name '.asoundrc' \) 2>/dev/null | head -n 5)
+  [ -z "$leaked" ] || fail "wine wrote into the real home folder: $leaked"
+fi
+echo "PASS"
