@@ -35,7 +35,8 @@ char* put_decimal(char* out, int value);
 
 // Writes an SGR sequence that changes the pen from (fg_from, bg_from) to (fg, bg), console colour
 // indices 0..15, -1 for an unknown pen colour. Only the colours that differ are named, both in one
-// sequence when both differ; nothing is written when neither differs. Returns the end.
+// sequence when both differ; nothing is written when neither differs. Returns the end. out must have
+// sgr_max_bytes of room (bytes past the returned end may be overwritten).
 char* put_sgr(char* out, int fg_from, int bg_from, int fg, int bg, bool truecolor);
 
 // Writes 80 x 50 cells as 50 lines of coloured text, each ending with an attribute reset and a newline.

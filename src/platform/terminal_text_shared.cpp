@@ -12,7 +12,7 @@ const char reset_line[] = "\x1b[0m\n";
 
 // The SGR parameters of one colour, without separators: "34", "104", "38;2;0;0;128".
 struct colour_parameters {
-    char text[20];
+    char text[16];  // "38;2;255;255;255" is the longest
     int length;
 };
 
@@ -65,8 +65,10 @@ constexpr parameter_table make_table() {
 
 constexpr parameter_table parameters = make_table();
 
+// Copies the whole fixed-size text (a constant-size copy is a few instructions) and advances by
+// its length; put_sgr's callers leave sgr_max_bytes of room.
 char* put_parameters(char* out, const colour_parameters& p) {
-    std::memcpy(out, p.text, static_cast<std::size_t>(p.length));
+    std::memcpy(out, p.text, sizeof p.text);
     return out + p.length;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,11 @@ constexpr double boundaries[] = {13.0, 24.52, 35.0, 40.29, 52.0};
 // The WAV that the build rendered with kaxo-compose, read once per test process.
 const std::vector<unsigned char>& wav_bytes() {
   static const std::vector<unsigned char> bytes = [] {
-    std::ifstream file(KAXO_COMPOSE_WAV, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::ifstream file(KAXO_COMPOSE_WAV, std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> out(file ? static_cast<std::size_t>(file.tellg()) : 0);
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return out;
   }();
   return bytes;
 }

@@ -22,6 +22,9 @@ readonly min_matching_cells=3600
 # the frame's time is searched from search_before seconds before the estimate to search_after after.
 readonly search_before=0.5
 readonly search_after=1.0
+readonly probe_rows=8
+# Ten seconds of 44.1 kHz 16-bit stereo: the music was decoded and played, not just opened.
+readonly min_music_bytes=1764000
 readonly first_start_limit=120   # seconds; a new wine prefix takes a while to set up
 readonly show_seconds=55
 
@@ -90,50 +93,71 @@ wait_for_status() {
   cat "$tmp/$name.status"
 }
 
-# Scores the pane's characters against kaxo-frame's frames at every millisecond around the
-# estimated show time (the show's clock counts whole milliseconds, and the picture changes
-# from one millisecond to the next); prints the best count of matching cells and its time.
-score_capture() {
-  local name=$1 first_title=$2 elapsed
-  local shown=$tmp/$name.capture
-  elapsed=$(since "$first_title")
-  tmux -S "$sock" capture-pane -p -N -t "$name" | iconv -c -f UTF-8 -t CP437 >"$shown"
-  local times
-  times=$(awk -v e="$elapsed" -v last="$show_seconds" -v b="$search_before" -v a="$search_after" 'BEGIN {
-    for (ms = int((e - b) * 1000); ms <= int((e + a) * 1000); ms++)
-      if (ms >= 0 && ms <= last * 1000) printf "%.3f ", ms / 1000 }')
+# For each capture file, the best count of cells matching kaxo-frame's frames at the given
+# times, and that time ("cells time" per line). Only the first `rows` rows are compared.
+score_captures() {
+  local rows=$1 times=$2
+  shift 2
   # shellcheck disable=SC2086  # one argument per candidate time
-  "$frame_tool" --cells $times | LC_ALL=C awk -v shown="$shown" -v times="$times" -v e="$elapsed" '
+  "$frame_tool" --cells $times | LC_ALL=C awk -v rows="$rows" -v times="$times" -v files="$*" '
     BEGIN {
       for (i = 1; i < 256; i++) byte[sprintf("%02x", i)] = sprintf("%c", i)
-      while (rows < 50 && (getline line < shown) > 0) row[rows++] = line
-      split(times, at, " ")
+      n = split(files, file, " ")
+      for (k = 1; k <= n; k++)
+        for (r = 0; r < 50 && (getline line < file[k]) > 0; r++) shown[k, r] = line
+      frames = split(times, at, " ")
     }
     {
-      r = (NR - 1) % 50; f = int((NR - 1) / 50)
-      for (c = 0; c < 80; c++)
-        if (substr(row[r], c + 1, 1) == byte[substr($0, c * 5 + 1, 2)]) score[f]++
+      r = (NR - 1) % 50
+      if (r >= rows) next
+      f = int((NR - 1) / 50)
+      for (c = 0; c < 80; c++) {
+        cell = byte[substr($0, c * 5 + 1, 2)]
+        for (k = 1; k <= n; k++) if (substr(shown[k, r], c + 1, 1) == cell) score[k, f]++
+      }
     }
     END {
-      best = -1
-      for (f in score) if (score[f] > best) { best = score[f]; bf = f }
-      printf "%d %s %s", best, at[bf + 1], e
+      for (k = 1; k <= n; k++) {
+        best = -1
+        for (f = 0; f < frames; f++) if (score[k, f] + 0 > best) { best = score[k, f] + 0; when = at[f + 1] }
+        print best, when
+      }
     }'
 }
 
-# The pane must show one of kaxo-frame's frames; a capture may catch the console in the middle
-# of a redraw, so a few captures are allowed.
+# The pane must show one of kaxo-frame's frames. The show's clock counts whole milliseconds and
+# the picture changes from one millisecond to the next, so every millisecond around the estimated
+# show time is a candidate; the first rows pick each capture's time, the whole frame is then
+# compared. A capture may catch the console in the middle of a redraw, so three are taken a
+# moment apart and the best one counts.
 check_picture() {
-  local name=$1 first_title=$2 attempt result
-  for attempt in 1 2 3; do
-    result=$(score_capture "$name" "$first_title")
-    read -r cells at elapsed <<<"$result"
-    echo "$name: capture $attempt, ${elapsed}s after the first rate title, matches kaxo-frame at ${at}s in $cells of 4000 cells"
-    [ "$cells" -ge "$min_matching_cells" ] && return 0
-    sleep 0.3
+  local name=$1 first_title=$2 i first_elapsed last_elapsed
+  local captures=()
+  for i in 1 2 3; do
+    [ -e "$tmp/$name.status" ] && fail "$name: kaxo.exe ended before the capture at ${first_elapsed:-?}s"
+    last_elapsed=$(since "$first_title")
+    [ "$i" = 1 ] && first_elapsed=$last_elapsed
+    tmux -S "$sock" capture-pane -p -N -t "$name" | iconv -c -f UTF-8 -t CP437 >"$tmp/$name.capture$i"
+    captures+=("$tmp/$name.capture$i")
+    sleep 0.15
   done
-  head -n 5 "$tmp/$name.capture" >&2
-  fail "$name: the pane does not show kaxo's frame"
+  local times
+  times=$(awk -v from="$first_elapsed" -v to="$last_elapsed" -v last="$show_seconds" \
+    -v b="$search_before" -v a="$search_after" 'BEGIN {
+    for (ms = int((from - b) * 1000); ms <= int((to + a) * 1000); ms++)
+      if (ms >= 0 && ms <= last * 1000) printf "%.3f ", ms / 1000 }')
+  local picks best=-1 best_at="" best_capture=0 cells at
+  picks=$(score_captures "$probe_rows" "$times" "${captures[@]}")
+  for i in 1 2 3; do
+    at=$(sed -n "${i}p" <<<"$picks" | cut -d' ' -f2)
+    read -r cells _ <<<"$(score_captures 50 "$at" "${captures[i - 1]}")"
+    if [ "$cells" -gt "$best" ]; then best=$cells best_at=$at best_capture=$i; fi
+  done
+  echo "$name: capture $best_capture of 3, from ${first_elapsed}s after the first rate title, matches kaxo-frame at ${best_at}s in $best of 4000 cells"
+  if [ "$best" -lt "$min_matching_cells" ]; then
+    head -n 5 "$tmp/$name.capture1" >&2
+    fail "$name: the pane does not show kaxo's frames"
+  fi
 }
 
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -154,21 +178,17 @@ for at in "${capture_times[@]}"; do
   sleep "$(awk -v a="$at" -v e="$(since "$first")" 'BEGIN { d = a - e; printf "%.2f", (d > 0 ? d : 0) }')"
   check_picture show "$first"
 done
-if [ "$music" = yes ]; then
-  before=$(file_size "$tmp/samples.raw")
-  sleep 1
-  after=$(file_size "$tmp/samples.raw")
-  if [ "$before" -eq 0 ] || [ "$after" -le "$before" ]; then
-    fail "show: no music reached the ALSA device ($before then $after bytes)"
-  fi
-  echo "show: music is playing ($after bytes of samples so far)"
-fi
 status=$(wait_for_status show 20)
 ran=$(since "$first")
 echo "show: ended by itself ${ran}s after the first rate title, status $status"
 [ "$status" = 0 ] || fail "show: exit status $status"
 [ "$(awk -v r="$ran" -v s="$show_seconds" 'BEGIN { print (r > s - 2 && r < s + 5) }')" = 1 ] ||
   fail "show: ran ${ran}s, expected about ${show_seconds}s"
+if [ "$music" = yes ]; then
+  samples=$(file_size "$tmp/samples.raw")
+  [ "$samples" -ge "$min_music_bytes" ] || fail "show: only $samples bytes of music reached the ALSA device"
+  echo "show: the music played through MCI ($samples bytes of samples reached the ALSA device)"
+fi
 
 # Run 2: no sound device (wine's audio drivers disabled). The error box must not block a
 # headless run; other keys are ignored; one ESC ends the show with status 0.

@@ -8,7 +8,7 @@
 
 // Each section starts where the picture changes: the title rises, the figure stands, the greetings
 // scroll, the cubes arrive, the carpet takes over, the closing caption shows. Every section holds a
-// whole number of beats, so the tempo moves a little (133 to 139 beats per minute) from one to the next.
+// whole number of beats, so the tempo moves a little (133 to 140 beats per minute) from one to the next.
 const song_section song_sections[song_section_count] = {
     {"title", 0.0, 30},  {"figure", 13.0, 26},  {"greetings", 24.52, 24},
     {"cubes", 35.0, 12}, {"carpet", 40.29, 26}, {"closing", 52.0, 7},
@@ -238,11 +238,11 @@ void lay_bass(section_id s, double from_beat, bass_style style, double gain) {
 }
 
 // A melody on the lead, moved by `transpose` semitones.
-void lay_melody(section_id s, const melody_note* notes, int count, int transpose, double gain, double pan) {
+void lay_melody(section_id s, const melody_note* notes, int count, int transpose, double gain) {
   const double eighth = 0.5 * beat_seconds(s);
   for (int i = 0; i < count; ++i) {
     const melody_note& n = notes[i];
-    play_lead(echoed, frame_at(s, n.start / 2.0), n.length * eighth * 0.9, n.note + transpose, gain, pan);
+    play_lead(echoed, frame_at(s, n.start / 2.0), n.length * eighth * 0.9, n.note + transpose, gain, 0.0);
   }
 }
 
@@ -355,7 +355,7 @@ void lay_figure() {
   lay_pads(figure, 1800.0, 1800.0, 0.7 * pad_gain);
   lay_bass(figure, 0.0, bass_style::bounce, bass_gain);
   lay_drums(figure, drum_style::groove, 24.0);
-  lay_melody(figure, theme, theme_length, 0, lead_gain, 0.0);
+  lay_melody(figure, theme, theme_length, 0, lead_gain);
   // A bright arpeggio of bells as the heart lights up, on the beat nearest to it.
   const double heart_beat = std::round((heart_time - song_sections[figure].start) / beat_seconds(figure));
   const int bell_notes[4] = {81, 84, 88, 93};
@@ -371,7 +371,7 @@ void lay_greetings() {
   lay_stabs(greetings, offbeat_stabs, 23.0, 2600.0, stab_gain);
   lay_bass(greetings, 0.0, bass_style::drive, bass_gain);
   lay_drums(greetings, drum_style::drive, 23.0);
-  lay_melody(greetings, greeting_tune, greeting_tune_length, 0, lead_gain, 0.0);
+  lay_melody(greetings, greeting_tune, greeting_tune_length, 0, lead_gain);
 }
 
 void lay_cubes() {
@@ -379,7 +379,7 @@ void lay_cubes() {
   lay_pads(cubes, 3000.0, 900.0, 1.2 * pad_gain);
   lay_bass(cubes, 0.0, bass_style::held, bass_gain);
   lay_drums(cubes, drum_style::breakdown, 12.0);
-  lay_melody(cubes, breakdown_tune, breakdown_tune_length, 0, 0.7 * lead_gain, 0.0);
+  lay_melody(cubes, breakdown_tune, breakdown_tune_length, 0, 0.7 * lead_gain);
   play_riser(dry, frame_at(cubes, 4.0), frame_at(cubes, 12.0), 0.3);
 }
 
@@ -390,8 +390,8 @@ void lay_carpet() {
   lay_stabs(carpet, gated_stabs, 24.0, 3400.0, stab_gain);
   lay_bass(carpet, 0.0, bass_style::drive, bass_gain);
   lay_drums(carpet, drum_style::drive, 24.0);
-  lay_melody(carpet, theme, theme_length, 0, 0.85 * lead_gain, 0.0);
-  lay_melody(carpet, theme, theme_length, 12, 0.4 * lead_gain, 0.0);
+  lay_melody(carpet, theme, theme_length, 0, 0.85 * lead_gain);
+  lay_melody(carpet, theme, theme_length, 12, 0.4 * lead_gain);
 }
 
 void lay_closing() {
