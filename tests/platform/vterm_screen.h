@@ -56,6 +56,23 @@ struct emulated_terminal {
     }
     void feed(const std::string& bytes) { feed(bytes.data(), bytes.size()); }
 
+    // Feeds a piece of a longer stream (reads from a terminal device cut anywhere): an unfinished
+    // UTF-8 character at its end is held back until the rest arrives.
+    void feed_stream(const std::string& piece) {
+        held += piece;
+        std::size_t end = held.size();
+        for (std::size_t back = 1; back <= 3 && back <= held.size(); ++back) {
+            const unsigned char c = static_cast<unsigned char>(held[held.size() - back]);
+            if ((c & 0xC0) == 0x80) continue;
+            const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (need > back) end = held.size() - back;
+            break;
+        }
+        feed(held.data(), end);
+        held.erase(0, end);
+    }
+    std::string held;
+
     VTermScreenCell cell(int row, int column) const {
         VTermScreenCell c;
         vterm_screen_get_cell(screen, VTermPos{row, column}, &c);
