@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,7 @@ constexpr const char* replay_command = "play kaxo_music from 0";
 constexpr const char* close_command = "close kaxo_music";
 bool initialised = false;
 bool opened = false;
+bool exit_handler_registered = false;
 
 bool mci(const char* command) { return mciSendStringA(command, nullptr, 0, nullptr) == 0; }
 }  // namespace
@@ -37,7 +39,11 @@ std::uint32_t audio_stream_create_file(const char* path) {
     const int length = std::snprintf(command, sizeof command, open_format, path);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof command) return 0;
     opened = mci(command);
-    return opened ? music_stream : 0;
+    if (!opened) return 0;
+    // ESC ends the process with exit(): the device is closed then too, before the process is torn
+    // down around the player's threads (wine's player crashes when it is not).
+    if (!exit_handler_registered) exit_handler_registered = std::atexit(audio_free) == 0;
+    return music_stream;
 }
 
 // Without "wait", MCI starts playback and returns at once.

@@ -70,11 +70,11 @@ float fold_square(float v, float cell, float stretch) {
 }
 
 // trunc(t / 3) mod 3 as 0, 1 or 2. The quotient is truncated and reduced as a float (exact for
-// every finite value), so no out-of-range value reaches an int; NaN counts as 0, and a negative
-// remainder is moved into 0..2.
+// every finite value), so no out-of-range value reaches an int; a quotient that is not finite
+// counts as 0, and a negative remainder is moved into 0..2.
 int pattern_at(float t) {
     const float quotient = t / pattern_period;
-    if (std::isnan(quotient)) return 0;
+    if (!std::isfinite(quotient)) return 0;
     const float remainder = std::fmod(std::trunc(quotient), static_cast<float>(pattern_count));
     const int p = static_cast<int>(remainder);
     return p < 0 ? p + pattern_count : p;
@@ -133,9 +133,31 @@ float probe_halves(float a, float b) {
     return 0.0f;
 }
 
-// View space: px runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13
-// at the top to +3.13 at the bottom; (U, W) is that point turned by the view angle, (a, b) it rippled.
-// Single precision throughout.
+namespace {
+
+// Count (0..4) of the cell's 2 x 2 samples for which the pattern's probe answers 1. View space: px
+// runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the top to +3.13
+// at the bottom; (U, W) is that point turned by the view angle (sine S, cosine C), (a, b) it rippled.
+float cell_count(int pattern, float S, float C, float ripple, int x, int y) {
+    float count = 0.0f;
+    for (int j = 0; j < 2; ++j) {
+        const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
+        const float py = row_extent * (view_span * (row / row_extent - half)) / column_extent;
+        for (int i = 0; i < 2; ++i) {
+            const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
+            const float px = view_span * (half - column / column_extent);
+            const float U = S * px + C * py;
+            const float W = C * px - S * py;
+            const float R = 1.0f + ripple_strength * ripple * lib_cos(U + W);
+            count = count + probe(pattern, U * R, W * R);
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// Single precision throughout; cells are addressed by their integer column and row.
 void scene_carpet(float t) {
     const int pattern = pattern_at(t);
     const float view_angle = swing_amplitude * lib_cos(t);
@@ -147,20 +169,7 @@ void scene_carpet(float t) {
         for (int x = 0; x < screen_columns; ++x) {
             const int cell = buffer_index(x, y);
             if (!(depth_buffer[cell] <= backdrop_depth)) continue;  // something nearer is already there
-            float count = 0.0f;
-            for (int j = 0; j < 2; ++j) {
-                const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
-                const float py = row_extent * (view_span * (row / row_extent - half)) / column_extent;
-                for (int i = 0; i < 2; ++i) {
-                    const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
-                    const float px = view_span * (half - column / column_extent);
-                    const float U = S * px + C * py;
-                    const float W = C * px - S * py;
-                    const float R = 1.0f + ripple_strength * ripple * lib_cos(U + W);
-                    count = count + probe(pattern, U * R, W * R);
-                }
-            }
-            const float s = colour_weight * count;
+            const float s = colour_weight * cell_count(pattern, S, C, ripple, x, y);
             depth_buffer[cell] = backdrop_depth;
             colour_buffer[cell] = colour{positive_part(lib_cos(t + s + red_phase)), positive_part(lib_cos(t + s)),
                                          positive_part(lib_sin(t + s))};

@@ -153,5 +153,5 @@ caption_pass greetings_pass(float t) {
 
 void scene_greetings(float t) {
     draw_caption(greetings_pass(t));
-    resolve_frame();
+    
 }

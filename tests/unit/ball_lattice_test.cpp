@@ -15,7 +15,10 @@ constexpr double pi = 3.14159265358979323846;
 
 // Every cell, guard cells included, black at the reset depth.
 void clear_all_cells() {
-    for (int i = 0; i < buffer_cells; ++i) colour_buffer[i] = colour{0.0f, 0.0f, 0.0f}, depth_buffer[i] = reset_depth;
+    for (int i = 0; i < buffer_cells; ++i) {
+        colour_buffer[i] = colour{0.0f, 0.0f, 0.0f};
+        depth_buffer[i] = reset_depth;
+    }
 }
 
 class BallLattice : public ::testing::Test {
@@ -114,7 +117,10 @@ TEST_F(BallLattice, PictureIsTwentySevenBallsDrawnInOrderTintedByTheirPlace) {
         scene_ball_lattice(t);
         static colour scene_colour[buffer_cells];
         static float scene_depth[buffer_cells];
-        for (int i = 0; i < buffer_cells; ++i) scene_colour[i] = colour_buffer[i], scene_depth[i] = depth_buffer[i];
+        for (int i = 0; i < buffer_cells; ++i) {
+            scene_colour[i] = colour_buffer[i];
+            scene_depth[i] = depth_buffer[i];
+        }
 
         clear_all_cells();
         for (int ball = 0; ball < 27; ++ball) {

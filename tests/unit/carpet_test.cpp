@@ -119,7 +119,8 @@ int count_shown(float t, int x, int y) {
     float best_distance = 2.0f;
     for (int o = 0; o < 5; ++o) {
         const colour p = palette(t, o);
-        const float d = std::fmax(std::fabs(c.red - p.red), std::fmax(std::fabs(c.green - p.green), std::fabs(c.blue - p.blue)));
+        const float d = std::fmax(std::fabs(c.red - p.red),
+                                  std::fmax(std::fabs(c.green - p.green), std::fabs(c.blue - p.blue)));
         if (d < best_distance) best = o, best_distance = d;
     }
     return best;
@@ -237,7 +238,7 @@ TEST_F(Carpet, PaintsOnlyAtOrBehindTheBackdropDepthAndNeverTheGuardCells) {
 
 TEST_F(Carpet, ColoursStayWithinZeroAndOneAndEveryCellIsAtTheBackdrop) {
     // Includes times outside the show: negative, huge and not a number must stay defined.
-    const float times[] = {40.29f, 43.17f, 46.81f, 49.93f, 52.66f, 54.99f, -7.0f, 1e30f, NAN};
+    const float times[] = {40.29f, 43.17f, 46.81f, 49.93f, 52.66f, 54.99f, -7.0f, 1e30f, INFINITY, NAN};
     for (float t : times) {
         SCOPED_TRACE(testing::Message() << "t=" << t);
         reset_render_buffers();

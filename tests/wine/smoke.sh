@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Wine smoke test of kaxo.exe in a detached 80 x 50 tmux session: the frames match kaxo-frame,
 # the title shows the frame rate, the music plays through MCI into a null ALSA device, the show
-# ends by itself with status 0, and with no sound device it still runs and ESC ends it with 0.
+# ends by itself with status 0, ESC ends it with status 0 while the music plays, and with no
+# sound device it still runs.
 # Everything wine writes stays in a temporary folder.
 # Usage: tests/wine/smoke.sh <kaxo.exe> <kaxo-frame> <source-dir>
 set -euo pipefail
@@ -14,15 +15,13 @@ exe=$(realpath "$1")
 frame_tool=$(realpath "$2")
 source_dir=$(realpath "$3")
 
-# Show times (after the first frame-rate title) at which the picture is compared, and how many
-# of the 4000 cells must match kaxo-frame's best frame.
+# Show times (after the first frame-rate title) at which the picture is compared.
 readonly capture_times=(4 20 42)
-readonly min_matching_cells=3600
+readonly min_matching_rows=48     # of 50; a row being redrawn at the capture may be mixed
 # The title is seen a little after the show starts, and a frame is shown a little after it is drawn:
 # the frame's time is searched from search_before seconds before the estimate to search_after after.
 readonly search_before=0.5
 readonly search_after=1.0
-readonly probe_rows=8
 # Ten seconds of 44.1 kHz 16-bit stereo: the music was decoded and played, not just opened.
 readonly min_music_bytes=1764000
 readonly first_start_limit=120   # seconds; a new wine prefix takes a while to set up
@@ -93,68 +92,61 @@ wait_for_status() {
   cat "$tmp/$name.status"
 }
 
-# For each capture file, the best count of cells matching kaxo-frame's frames at the given
-# times, and that time ("cells time" per line). Only the first `rows` rows are compared.
-score_captures() {
-  local rows=$1 times=$2
-  shift 2
-  # shellcheck disable=SC2086  # one argument per candidate time
-  "$frame_tool" --cells $times | LC_ALL=C awk -v rows="$rows" -v times="$times" -v files="$*" '
-    BEGIN {
-      for (i = 1; i < 256; i++) byte[sprintf("%02x", i)] = sprintf("%c", i)
-      n = split(files, file, " ")
-      for (k = 1; k <= n; k++)
-        for (r = 0; r < 50 && (getline line < file[k]) > 0; r++) shown[k, r] = line
-      frames = split(times, at, " ")
-    }
-    {
-      r = (NR - 1) % 50
-      if (r >= rows) next
-      f = int((NR - 1) / 50)
-      for (c = 0; c < 80; c++) {
-        cell = byte[substr($0, c * 5 + 1, 2)]
-        for (k = 1; k <= n; k++) if (substr(shown[k, r], c + 1, 1) == cell) score[k, f]++
-      }
-    }
-    END {
-      for (k = 1; k <= n; k++) {
-        best = -1
-        for (f = 0; f < frames; f++) if (score[k, f] + 0 > best) { best = score[k, f] + 0; when = at[f + 1] }
-        print best, when
-      }
-    }'
-}
-
-# The pane must show one of kaxo-frame's frames. The show's clock counts whole milliseconds and
-# the picture changes from one millisecond to the next, so every millisecond around the estimated
-# show time is a candidate; the first rows pick each capture's time, the whole frame is then
-# compared. A capture may catch the console in the middle of a redraw, so three are taken a
-# moment apart and the best one counts.
+# The pane must show kaxo-frame's frames. The show's clock counts whole milliseconds and the
+# picture changes from one millisecond to the next, so every millisecond around the estimated
+# show time is a candidate. A capture may catch the console in the middle of a redraw, with the
+# rows above from one frame and those below from the one before, so each row must equal that
+# row of some candidate frame; three captures are taken a moment apart and the best one counts.
 check_picture() {
   local name=$1 first_title=$2 i first_elapsed last_elapsed
   local captures=()
   for i in 1 2 3; do
-    [ -e "$tmp/$name.status" ] && fail "$name: kaxo.exe ended before the capture at ${first_elapsed:-?}s"
+    [ -e "$tmp/$name.status" ] && fail "$name: kaxo.exe ended before the picture could be captured"
     last_elapsed=$(since "$first_title")
     [ "$i" = 1 ] && first_elapsed=$last_elapsed
     tmux -S "$sock" capture-pane -p -N -t "$name" | iconv -c -f UTF-8 -t CP437 >"$tmp/$name.capture$i"
     captures+=("$tmp/$name.capture$i")
     sleep 0.15
   done
-  local times
+  local times result
   times=$(awk -v from="$first_elapsed" -v to="$last_elapsed" -v last="$show_seconds" \
     -v b="$search_before" -v a="$search_after" 'BEGIN {
     for (ms = int((from - b) * 1000); ms <= int((to + a) * 1000); ms++)
       if (ms >= 0 && ms <= last * 1000) printf "%.3f ", ms / 1000 }')
-  local picks best=-1 best_at="" best_capture=0 cells at
-  picks=$(score_captures "$probe_rows" "$times" "${captures[@]}")
-  for i in 1 2 3; do
-    at=$(sed -n "${i}p" <<<"$picks" | cut -d' ' -f2)
-    read -r cells _ <<<"$(score_captures 50 "$at" "${captures[i - 1]}")"
-    if [ "$cells" -gt "$best" ]; then best=$cells best_at=$at best_capture=$i; fi
-  done
-  echo "$name: capture $best_capture of 3, from ${first_elapsed}s after the first rate title, matches kaxo-frame at ${best_at}s in $best of 4000 cells"
-  if [ "$best" -lt "$min_matching_cells" ]; then
+  # kaxo-frame's cells are "CCAA" (character, attribute); only the characters are compared.
+  # shellcheck disable=SC2086  # one argument per candidate time
+  result=$("$frame_tool" --cells $times | sed -E 's/(..).. ?/\1/g' | LC_ALL=C awk \
+    -v files="${captures[*]}" -v times="$times" '
+    BEGIN {
+      for (i = 1; i < 256; i++) hex[sprintf("%c", i)] = sprintf("%02x", i)
+      n = split(files, file, " ")
+      for (k = 1; k <= n; k++)
+        for (r = 0; r < 50 && (getline line < file[k]) > 0; r++) {
+          codes = ""
+          for (c = 1; c <= 80; c++) codes = codes (c <= length(line) ? hex[substr(line, c, 1)] : "??")
+          shown[k, r] = codes
+        }
+      split(times, at, " ")
+    }
+    {
+      r = (NR - 1) % 50; f = int((NR - 1) / 50)
+      for (k = 1; k <= n; k++)
+        if (!((k, r) in matched) && $0 == shown[k, r]) { matched[k, r] = 1; rows[k]++; votes[k, f]++ }
+    }
+    END {
+      best = 0
+      for (k = 1; k <= n; k++) if (rows[k] + 0 >= rows[best] + 0) best = k
+      most = 0
+      for (key in votes) {
+        split(key, kf, SUBSEP)
+        if (kf[1] == best && votes[key] > most) { most = votes[key]; when = at[kf[2] + 1] }
+      }
+      printf "%d %d %s", rows[best] + 0, best, when
+    }')
+  local matched which at
+  read -r matched which at <<<"$result"
+  echo "$name: capture $which of 3, from ${first_elapsed}s after the first rate title: $matched of 50 rows are kaxo-frame's (most of them its frame at ${at:-none}s)"
+  if [ "$matched" -lt "$min_matching_rows" ]; then
     head -n 5 "$tmp/$name.capture1" >&2
     fail "$name: the pane does not show kaxo's frames"
   fi
@@ -190,19 +182,27 @@ if [ "$music" = yes ]; then
   echo "show: the music played through MCI ($samples bytes of samples reached the ALSA device)"
 fi
 
-# Run 2: no sound device (wine's audio drivers disabled). The error box must not block a
-# headless run; other keys are ignored; one ESC ends the show with status 0.
-rm -f "$tmp/home/.asoundrc"
-launch quit "WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv="
+# Run 2: ESC while the music plays; letters and arrow keys before it are ignored.
+launch quit
 wait_for_rate_title quit 60 >/dev/null
-echo "quit: title reads $(title_of quit) with no sound device"
 tmux -S "$sock" send-keys -t quit a Up
 sleep 1
 [ ! -e "$tmp/quit.status" ] || fail "quit: a letter or an arrow key ended the show"
 tmux -S "$sock" send-keys -t quit Escape
 status=$(wait_for_status quit 5)
-echo "quit: ESC ended it with status $status"
+echo "quit: one ESC ended it with status $status"
 [ "$status" = 0 ] || fail "quit: exit status $status after ESC"
+
+# Run 3: no sound device (wine's audio drivers disabled). The error box must not block a
+# headless run, and ESC still ends it with status 0.
+rm -f "$tmp/home/.asoundrc"
+launch silent "WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv="
+wait_for_rate_title silent 60 >/dev/null
+echo "silent: title reads $(title_of silent) with no sound device"
+tmux -S "$sock" send-keys -t silent Escape
+status=$(wait_for_status silent 5)
+echo "silent: ESC ended it with status $status"
+[ "$status" = 0 ] || fail "silent: exit status $status after ESC"
 
 # Nothing of wine's may have gone into the real home folder.
 if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then

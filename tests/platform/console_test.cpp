@@ -1,0 +1,383 @@
+// Console, keyboard and message box on a real pseudo-terminal, decoded by a real terminal emulator:
+// the shell's calls show the planes exactly in both colour modes, and the terminal comes back as it
+// was on every way out (return, exit, signals, suspension).
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/message_box.h"
+#include "platform/terminal_posix.h"
+#include "pty_session.h"
+
+namespace {
+
+const char startup_title[] = "Kaxo_rud by Velmarquin !  fullscreen = Alt + Entrer";
+const char box_caption[] = "Incorrect BASS.DLL";
+const char box_text[] = "No sound device could be opened. The show goes on without music.";
+
+struct frame {
+    unsigned char chars[console_cells];
+    std::uint16_t attrs[console_cells];
+};
+
+// A frame of shading characters and colours; frames of nearby seeds share about 70% of their cells.
+void make_frame(int seed, frame& f) {
+    static const unsigned char ramp[] = {0x20, 0x2E, 0x82, 0x3A, 0x5E, 0x2B, 0x2A, 0x2F, 0x5B, 0x6F, 0x33, 0xB0};
+    std::mt19937 base(7);
+    std::mt19937 change(static_cast<unsigned>(seed));
+    for (int i = 0; i < console_cells; ++i) {
+        unsigned character = base();
+        unsigned attribute = base();
+        if (change() % 10 < 3) {
+            character = change();
+            attribute = change();
+        }
+        f.chars[i] = ramp[character % sizeof ramp];
+        f.attrs[i] = static_cast<std::uint16_t>(attribute % 256);
+    }
+}
+
+void present(const frame& f) {
+    console_write_chars(f.chars, console_cells);
+    console_write_attrs(f.attrs, console_cells);
+    console_present();
+}
+
+frame& frame_a() {
+    static frame f;
+    make_frame(1, f);
+    return f;
+}
+
+frame& frame_b() {
+    static frame f;
+    make_frame(2, f);
+    return f;
+}
+
+// The start-up calls of the shell, as it makes them.
+void start_like_the_shell() {
+    console_open();
+    console_set_title(startup_title);
+    console_set_size(console_columns, console_rows);
+    console_hide_cursor();
+}
+
+bool modes_equal(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool keyboard_modes_taken(const termios& t) {
+    return (t.c_lflag & (ICANON | ECHO)) == 0 && (t.c_lflag & ISIG) != 0;
+}
+
+// The emulator's row as UTF-8-free text: code points below 0x80 as they are, others as '?'.
+std::string row_text(const emulated_terminal& term, int row, int columns) {
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+        const std::uint32_t c = term.character(row, column);
+        text += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return text;
+}
+
+void expect_given_back(pty_session& session) {
+    EXPECT_FALSE(session.term.alternate_screen) << "primary screen back";
+    EXPECT_TRUE(session.term.cursor_visible) << "cursor shown";
+    EXPECT_TRUE(modes_equal(session.modes_now(), session.modes_before)) << "terminal modes as found";
+    const std::size_t pushed = session.output.rfind("\x1b[22;2t");
+    const std::size_t popped = session.output.rfind("\x1b[23;2t");
+    EXPECT_TRUE(pushed != std::string::npos && popped != std::string::npos && popped > pushed) << "title popped";
+}
+
+// --- scripts run by the job in the terminal ---
+
+void script_shell_sequence(const job_channel& channel) {
+    start_like_the_shell();
+    channel.say("opened");
+    channel.wait_go();
+    clock_pause(1);
+    console_clear();
+    present(frame_a());
+    console_set_title("FPS=0123");
+    channel.say("frame a");
+    channel.wait_go();
+    present(frame_b());
+    console_set_title("FPS=0123");
+    channel.say("frame b");
+    channel.wait_go();
+    present(frame_b());
+    console_set_title("FPS=0123");
+    channel.say("frame b again");
+    channel.wait_go();
+    std::exit(0);  // as ESC ends the show
+}
+
+void script_frames_forever(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    for (int n = 0;; ++n) {
+        present(n % 2 == 0 ? frame_a() : frame_b());
+        if (n == 10) channel.say("running");
+    }
+}
+
+void script_still_frame(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    for (int n = 0;; ++n) {
+        present(frame_a());
+        console_set_title("FPS=0042");
+        if (n == 0) channel.say("running");
+        clock_pause(2);
+    }
+}
+
+void script_resizes(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    for (int step = 0; step < 3; ++step) {
+        present(frame_a());
+        channel.say("shown");
+        channel.wait_go();
+    }
+}
+
+void script_keys(const job_channel& channel) {
+    console_open();
+    channel.say("idle " + std::to_string(keyboard_hit() ? 1 : 0));
+    for (;;) {
+        while (!keyboard_hit()) keyboard_wait(1000);
+        channel.say("key " + std::to_string(keyboard_get()));
+    }
+}
+
+void script_message_box(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    message_box_show(box_caption, box_text);
+    channel.say("closed");
+    while (!keyboard_hit()) {
+        if (!keyboard_wait(1000)) break;
+    }
+    channel.say("key " + std::to_string(keyboard_hit() ? keyboard_get() : -1));
+}
+
+void script_everything_once(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    message_box_show(box_caption, box_text);
+    present(frame_a());
+    console_set_title("FPS=0001");
+    present(frame_b());
+    console_restore();
+    channel.say("done");
+}
+
+// --- tests ---
+
+class ConsoleOnTerminal : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ConsoleOnTerminal, ShellSequenceShowsThePlanesAndGivesTheTerminalBackAtExit) {
+    const bool truecolor = GetParam();
+    session_options options;
+    options.colorterm = truecolor ? "truecolor" : "256color";
+    pty_session session(options, script_shell_sequence);
+
+    ASSERT_EQ(session.next_report(), "opened");
+    session.drain();
+    EXPECT_TRUE(session.term.alternate_screen);
+    EXPECT_FALSE(session.term.cursor_visible);
+    EXPECT_EQ(session.term.title, startup_title);
+    EXPECT_NE(session.output.find("\x1b[22;2t"), std::string::npos) << "title saved before ours is set";
+    EXPECT_NE(session.output.find("\x1b[8;50;80t"), std::string::npos) << "80 x 50 asked for";
+    EXPECT_TRUE(keyboard_modes_taken(session.modes_now()));
+
+    session.go();
+    ASSERT_EQ(session.next_report(), "frame a");
+    session.drain();
+    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, truecolor), "");
+    EXPECT_EQ(session.term.title, "FPS=0123");
+
+    std::size_t mark = session.output.size();
+    session.go();
+    ASSERT_EQ(session.next_report(), "frame b");
+    session.drain();
+    EXPECT_EQ(screen_mismatch(session.term, frame_b().chars, frame_b().attrs, truecolor), "");
+    const std::string delta = session.output.substr(mark);
+    EXPECT_EQ(delta.find("\x1b]2;"), std::string::npos) << "an unchanged title is not sent again";
+    EXPECT_EQ(delta.rfind("\x1b[?2026h", 0), 0u) << "the frame opens a synchronized update";
+    EXPECT_EQ(delta.size() - delta.rfind("\x1b[?2026l"), 8u) << "and closes it";
+
+    mark = session.output.size();
+    session.go();
+    ASSERT_EQ(session.next_report(), "frame b again");
+    session.drain();
+    EXPECT_EQ(session.output.size(), mark) << "the same frame and title again send nothing";
+
+    session.go();
+    const int status = session.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_given_back(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothColourModes, ConsoleOnTerminal, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Truecolor") : std::string("SixteenColours");
+                         });
+
+TEST(ConsoleSignals, EndWithTheSignalsOwnStatusAndTheTerminalGivenBack) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        pty_session session(session_options{}, script_frames_forever);
+        ASSERT_EQ(session.next_report(), "running");
+        kill(session.job, signal_number);  // most likely in the middle of a frame
+        const int status = session.wait_status();
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        expect_given_back(session);
+    }
+}
+
+TEST(ConsoleSignals, SuspensionGivesTheTerminalBackAndResumingRedrawsInFull) {
+    pty_session session(session_options{}, script_still_frame);
+    ASSERT_EQ(session.next_report(), "running");
+    kill(session.job, SIGTSTP);
+    ASSERT_EQ(session.next_report(), "stopped");
+    session.drain();
+    expect_given_back(session);
+
+    kill(session.job, SIGCONT);
+    session.drain(300);
+    EXPECT_TRUE(session.term.alternate_screen);
+    EXPECT_FALSE(session.term.cursor_visible);
+    EXPECT_TRUE(keyboard_modes_taken(session.modes_now()));
+    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, false), "");
+    EXPECT_EQ(session.term.title, "FPS=0042") << "the title is sent again";
+
+    kill(session.job, SIGTERM);
+    const int status = session.wait_status();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    expect_given_back(session);
+}
+
+TEST(ConsoleResize, ClipsToASmallerTerminalAndRedrawsAfterEachResize) {
+    pty_session session(session_options{}, script_resizes);
+    ASSERT_EQ(session.next_report(), "shown");
+    session.drain();
+    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, false), "");
+
+    session.resize(60, 30);
+    session.go();
+    ASSERT_EQ(session.next_report(), "shown");
+    session.drain();
+    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, false, 60, 30), "")
+        << "the top-left part, nothing wrapped or scrolled";
+
+    session.resize(100, 60);
+    session.go();
+    ASSERT_EQ(session.next_report(), "shown");
+    session.drain();
+    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, false), "");
+    EXPECT_EQ(row_text(session.term, 55, 100), std::string(100, ' ')) << "outside the screen stays blank";
+    session.go();
+    EXPECT_TRUE(WIFEXITED(session.wait_status()));
+}
+
+TEST(Keyboard, LoneEscapeIs27AndKeySequencesAreOtherKeysWithoutEcho) {
+    pty_session session(session_options{}, script_keys);
+    ASSERT_EQ(session.next_report(), "idle 0") << "no key waiting, and the poll returned";
+    session.drain();
+    const std::size_t mark = session.output.size();
+    const struct {
+        const char* typed;
+        int key;
+    } cases[] = {
+        {"\x1b", 27},                 // ESC alone
+        {"\x1b[A", 0x100 | 'A'},      // arrow up
+        {"\x1bOP", 0x100 | 'P'},      // F1
+        {"\x1b[15~", 0x100 | '~'},    // F5
+        {"\x1b[1;5C", 0x100 | 'C'},   // Ctrl+arrow right
+        {"\x1bx", 0x200 | 'x'},       // Alt+x
+        {"\x1b\x1b", 0x200 | 0x1b},   // Alt+ESC
+        {"q", 'q'},
+        {"\r", '\n'},               // Enter, as the terminal driver passes it on
+    };
+    for (const auto& c : cases) {
+        session.type(c.typed);
+        EXPECT_EQ(session.next_report(), "key " + std::to_string(c.key)) << "typed " << c.typed + 1;
+    }
+    session.type("ab");
+    EXPECT_EQ(session.next_report(), "key 97");
+    EXPECT_EQ(session.next_report(), "key 98");
+    session.drain();
+    EXPECT_EQ(session.output.size(), mark) << "typed keys are not echoed";
+}
+
+TEST(MessageBox, IsCentredAndClosedOnlyByEnterSpaceOrEscWhichItConsumes) {
+    pty_session session(session_options{}, script_message_box);
+    int top = -1;
+    for (int attempt = 0; attempt < 100 && top < 0; ++attempt) {
+        session.drain(50);
+        for (int row = 0; row < console_rows && top < 0; ++row) {
+            if (row_text(session.term, row, console_columns).find(box_caption) != std::string::npos) top = row;
+        }
+    }
+    ASSERT_GE(top, 0) << "the caption is shown";
+    // The frame: top-left corner, caption in the top edge, the text, and a bottom edge below.
+    int left = -1, right = -1, bottom = -1;
+    for (int column = 0; column < console_columns; ++column) {
+        if (session.term.character(top, column) == 0x250C) left = column;
+        if (session.term.character(top, column) == 0x2510) right = column;
+    }
+    for (int row = top + 1; row < console_rows; ++row) {
+        if (session.term.character(row, left) == 0x2514) bottom = row;
+    }
+    ASSERT_GE(left, 0);
+    ASSERT_GT(right, left);
+    ASSERT_GT(bottom, top);
+    EXPECT_LE(std::abs(left - (console_columns - 1 - right)), 1) << "centred across";
+    EXPECT_LE(std::abs(top - (console_rows - 1 - bottom)), 1) << "centred down";
+    std::string inside;
+    for (int row = top + 1; row < bottom; ++row) inside += row_text(session.term, row, console_columns) + " ";
+    EXPECT_NE(inside.find("The show goes on"), std::string::npos) << inside;
+    EXPECT_NE(inside.find("OK"), std::string::npos);
+
+    session.type("\x1b[A");
+    session.type("x");
+    EXPECT_EQ(session.next_report(500), "") << "an arrow key or a letter does not close it";
+    session.type("\r");
+    EXPECT_EQ(session.next_report(), "closed");
+    session.type("z");
+    EXPECT_EQ(session.next_report(), "key 122") << "the closing key was consumed, the next one is read";
+}
+
+TEST(MessageBox, ReturnsAtOnceWhenNoTerminalCanAnswer) {
+    session_options options;
+    options.stdin_terminal = false;
+    pty_session session(options, script_message_box);
+    EXPECT_EQ(session.next_report(), "closed");
+    EXPECT_EQ(session.next_report(), "key -1");
+}
+
+TEST(ConsoleOffTerminal, WritesNothingWhenStandardOutputIsNotATerminal) {
+    session_options options;
+    options.stdout_terminal = false;
+    pty_session session(options, script_everything_once);
+    EXPECT_EQ(session.next_report(), "done") << "the message box did not wait";
+    EXPECT_TRUE(WIFEXITED(session.wait_status()));
+    EXPECT_EQ(session.piped_output, "") << "no escape sequences into a pipe";
+    EXPECT_EQ(session.output, "") << "nor onto the terminal";
+    EXPECT_TRUE(modes_equal(session.modes_now(), session.modes_before));
+}
+
+}  // namespace
