@@ -127,8 +127,6 @@ void on_termination(int signal_number) {
     errno = saved_errno;
 }
 
-void on_suspend(int signal_number);
-
 // SIGTSTP: give the terminal back and stop; on return take it back.
 void on_suspend(int signal_number) {
     const int saved_errno = errno;
@@ -252,7 +250,7 @@ void console_open() {
 }
 
 void console_set_title(const char* text) {
-    if (!console_on_terminal()) {
+    if (!console_on_terminal() || text == nullptr) {
         return;
     }
     // OSC 2 with the text in UTF-8; control bytes would end the sequence early and are left out.

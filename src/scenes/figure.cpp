@@ -1,4 +1,4 @@
-// Figure caption: a standing figure with raised arms in white, and from 21.02 s a red heart over it.
+// Figure caption: a standing figure with raised arms in white, and after 21.02 s a red heart over it.
 #include <iterator>
 
 #include "scenes/caption.h"
@@ -16,7 +16,7 @@ constexpr float heart_x_origin = 10.0f;
 constexpr float heart_y_origin = -5.0f;
 constexpr float heart_scale = 3.0f;
 constexpr colour heart_colour = {1.0f, 0.0f, 0.0f};
-// The heart is curves only; a segment would take the figure's width.
+// The heart is curves only, which bring their own width; a segment would match the figure.
 constexpr float heart_width = figure_width;
 
 // The heart shows when t, widened to double, is strictly above this time (seconds).
@@ -37,6 +37,7 @@ constexpr caption_stroke figure_strokes[] = {
     segment_stroke(19, 23, 21, 20),          // right forearm, raised
     segment_stroke(13, 23, 10, 19),          // left forearm, raised
 };
+static_assert(std::size(figure_strokes) == 11, "the figure has 9 segments and 2 curves");
 
 // Heart, in drawing order: curves through first, middle, last point, stroke units; mirror-symmetric
 // about stroke column 9. Covers columns 22..52 and rows 13..40 on screen.
@@ -46,6 +47,7 @@ constexpr caption_stroke heart_strokes[] = {
     curve_stroke(9, 8, 11, 6, 14, 9),
     curve_stroke(14, 9, 11, 12, 9, 15),
 };
+static_assert(std::size(heart_strokes) == 4, "the heart has 4 curves");
 
 }  // namespace
 

@@ -50,16 +50,30 @@ start_session() {
     fi
 }
 
-# The pane command that waits for the go of `begin`, then runs kaxo between two readings of the
-# terminal modes and of the clock, and keeps the pane open afterwards so its state can be read.
-# Files land in $WORK/<session>.*  Arguments: the session name, the ALSA configuration, and extra
-# redirections for kaxo.
+# The pane command: waits for the go of `begin`, then runs kaxo between two readings of the terminal
+# modes and of the clock, and keeps the pane open afterwards so its state can be read. Files land in
+# $WORK/<name>.*: modes-before, modes-after, start, end, pid, status.
+# Arguments: the session name, the ALSA configuration, and optionally a file for standard output.
+cat > "$WORK/run-kaxo" <<'SCRIPT'
+#!/bin/sh
+w="$WORK/$1"
+while [ ! -e "$w.go" ]; do sleep 0.05; done
+stty -g > "$w.modes-before"
+date +%s.%N > "$w.start"
+if [ -n "${3:-}" ]; then
+    ALSA_CONFIG_PATH=$2 sh -c 'echo $$ > "$0"; exec "$1"' "$w.pid" "$KAXO" > "$3"
+else
+    ALSA_CONFIG_PATH=$2 sh -c 'echo $$ > "$0"; exec "$1"' "$w.pid" "$KAXO"
+fi
+echo $? > "$w.tmp"
+date +%s.%N > "$w.end"
+stty -g > "$w.modes-after"
+mv "$w.tmp" "$w.status"
+exec sleep 3600
+SCRIPT
+chmod +x "$WORK/run-kaxo"
 kaxo_command() {
-    local name=$1 alsa=$2 redirect=${3:-}
-    local w="$WORK/$name"
-    printf 'while [ ! -e %s.go ]; do sleep 0.05; done; stty -g > %s.modes-before; date +%%s.%%N > %s.start; ' "$w" "$w" "$w"
-    printf 'ALSA_CONFIG_PATH=%s %s %s; echo $? > %s.tmp; ' "$alsa" "$KAXO" "$redirect" "$w"
-    printf 'date +%%s.%%N > %s.end; stty -g > %s.modes-after; mv %s.tmp %s.status; exec sleep 3600' "$w" "$w" "$w" "$w"
+    printf 'env WORK=%q KAXO=%q %q %q %q %q' "$WORK" "$KAXO" "$WORK/run-kaxo" "$1" "$2" "${3:-}"
 }
 
 # Gives the pane a title of its own for kaxo to find and lets the pane command go on.

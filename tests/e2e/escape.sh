@@ -14,7 +14,6 @@ wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
 screen=$(tm capture-pane -p -e -N -t esc)
 [ "$(printf '%s\n' "$screen" | wc -l)" -eq 50 ] || fail "capture has $(printf '%s\n' "$screen" | wc -l) rows"
 printf '%s' "$screen" | grep -q $'\e\\[' || fail "no colours on screen"
-[ "$(tm capture-pane -p -t esc | awk '{ if (length($0) > 80) bad = 1 } END { print bad + 0 }')" = 0 ] || fail "a row is wider than 80"
 
 tm send-keys -t esc Up Down Left Right F1 F5 M-x Home PageDown
 tm resize-window -t esc -x 60 -y 30

@@ -8,7 +8,7 @@ begin
 wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
 wait_for has_ended 80 || fail "the show did not end by itself"
 expect_ended_and_restored 0
-seconds=$(echo "$(cat "$WORK/full.end") - $(cat "$WORK/full.start")" | bc)
+seconds=$(awk -v a="$(cat "$WORK/full.start")" -v b="$(cat "$WORK/full.end")" 'BEGIN { printf "%.2f", b - a }')
 echo "kaxo ran for $seconds s"
-(( $(echo "$seconds >= 55.5 && $seconds < 62" | bc) )) || fail "ran for $seconds s, expected about 55.5"
+awk -v s="$seconds" 'BEGIN { exit !(s >= 55.5 && s < 62) }' || fail "ran for $seconds s, expected about 55.5"
 echo "PASS full_show"

@@ -4,7 +4,7 @@
 # terminal as it was.
 source "$(dirname "$0")/common.bash" "$@"
 
-start_session file "$(kaxo_command file "$WORK/alsa-null.conf" "> '$WORK/file.out'")"
+start_session file "$(kaxo_command file "$WORK/alsa-null.conf" "$WORK/file.out")"
 begin
 sleep 2
 tm send-keys -t file x y z
@@ -18,7 +18,6 @@ expect_ended_and_restored 0
 start_session term "$(kaxo_command term "$WORK/alsa-null.conf")"
 begin
 wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
-kaxo_pid=$(pgrep -P "$(q '#{pane_pid}')" -x "$(basename "$KAXO" | cut -c1-15)") || fail "no kaxo process"
-kill -TERM "$kaxo_pid"
+kill -TERM "$(cat "$WORK/term.pid")"
 expect_ended_and_restored 143
 echo "PASS outside_terminal"

@@ -5,7 +5,7 @@ source "$(dirname "$0")/common.bash" "$@"
 
 SESSION=job
 start_session job "env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i"
-tm send-keys -t job "cd '$WORK/run' && ALSA_CONFIG_PATH='$WORK/alsa-null.conf' '$KAXO'; echo \$? > '$WORK/job.status'" Enter
+tm send-keys -t job "cd '$WORK/run' && ALSA_CONFIG_PATH='$WORK/alsa-null.conf' '$KAXO'" Enter
 wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
 [ "$(q '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
 
@@ -20,7 +20,8 @@ wait_for taken_back 10 || fail "fg did not give the screen back to the show"
 wait_for "tm capture-pane -p -t job | grep -q '[*/o3]'" 10 || fail "no picture after fg"
 
 tm send-keys -t job Escape
-wait_for has_ended 20 || fail "ESC did not end the show after fg"
+wait_for given_back 10 || fail "ESC did not end the show after fg"
+tm send-keys -t job "echo \$? > '$WORK/job.status'" Enter
+wait_for has_ended 20 || fail "the shell did not take the next command"
 [ "$(cat "$WORK/job.status")" = 0 ] || fail "exit status $(cat "$WORK/job.status")"
-wait_for given_back 10 || fail "terminal not given back at the end"
 echo "PASS suspend"
