@@ -18,14 +18,19 @@ source_dir=$(realpath "$3")
 # Show times (after the first frame-rate title) at which the picture is compared.
 readonly capture_times=(4 20 42)
 readonly min_matching_rows=48     # of 50; a row being redrawn at the capture may be mixed
-# The title is seen a little after the show starts, and a frame is shown a little after it is drawn:
-# the frame's time is searched from search_before seconds before the estimate to search_after after.
+# The first rate title is seen a little after the show starts (up to a second or so under wine),
+# and a frame is shown a little after it is drawn: the first picture's show time is searched
+# from search_before seconds before the time since that title to search_first_after after it;
+# later pictures within search_known of the offset the first match gave.
 readonly search_before=0.5
-readonly search_after=1.0
+readonly search_first_after=2.5
+readonly search_known=0.5
+show_offset=""
 # Ten seconds of 44.1 kHz 16-bit stereo: the music was decoded and played, not just opened.
 readonly min_music_bytes=1764000
 readonly first_start_limit=120   # seconds; a new wine prefix takes a while to set up
 readonly show_seconds=55
+readonly exit_allowance=10      # seconds after the last frame for the pause and wine's exit
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kaxo-wine.XXXXXX")
 sock=$tmp/tmux.sock
@@ -98,20 +103,24 @@ wait_for_status() {
 # rows above from one frame and those below from the one before, so each row must equal that
 # row of some candidate frame; three captures are taken a moment apart and the best one counts.
 check_picture() {
-  local name=$1 first_title=$2 i first_elapsed last_elapsed
-  local captures=()
+  local name=$1 first_title=$2 i
+  local captures=() elapsed=()
   for i in 1 2 3; do
     [ -e "$tmp/$name.status" ] && fail "$name: kaxo.exe ended before the picture could be captured"
-    last_elapsed=$(since "$first_title")
-    [ "$i" = 1 ] && first_elapsed=$last_elapsed
+    elapsed+=("$(since "$first_title")")
     tmux -S "$sock" capture-pane -p -N -t "$name" | iconv -c -f UTF-8 -t CP437 >"$tmp/$name.capture$i"
     captures+=("$tmp/$name.capture$i")
     sleep 0.15
   done
-  local times result
-  times=$(awk -v from="$first_elapsed" -v to="$last_elapsed" -v last="$show_seconds" \
-    -v b="$search_before" -v a="$search_after" 'BEGIN {
-    for (ms = int((from - b) * 1000); ms <= int((to + a) * 1000); ms++)
+  # Until a picture has matched, the show's clock is only known to be a little ahead of the
+  # first rate title; after that, the offset the match gave is used.
+  local lo hi times result
+  if [ -z "$show_offset" ]; then lo=-$search_before hi=$search_first_after; else
+    lo=$(awk -v o="$show_offset" -v w="$search_known" 'BEGIN { print o - w }')
+    hi=$(awk -v o="$show_offset" -v w="$search_known" 'BEGIN { print o + w }')
+  fi
+  times=$(awk -v from="${elapsed[0]}" -v to="${elapsed[2]}" -v last="$show_seconds" -v lo="$lo" -v hi="$hi" 'BEGIN {
+    for (ms = int((from + lo) * 1000); ms <= int((to + hi) * 1000); ms++)
       if (ms >= 0 && ms <= last * 1000) printf "%.3f ", ms / 1000 }')
   # kaxo-frame's cells are "CCAA" (character, attribute); only the characters are compared.
   # shellcheck disable=SC2086  # one argument per candidate time
@@ -145,11 +154,12 @@ check_picture() {
     }')
   local matched which at
   read -r matched which at <<<"$result"
-  echo "$name: capture $which of 3, from ${first_elapsed}s after the first rate title: $matched of 50 rows are kaxo-frame's (most of them its frame at ${at:-none}s)"
+  echo "$name: capture $which of 3, ${elapsed[which - 1]}s after the first rate title: $matched of 50 rows are kaxo-frame's (most of them its frame at ${at:-none}s)"
   if [ "$matched" -lt "$min_matching_rows" ]; then
     head -n 5 "$tmp/$name.capture1" >&2
     fail "$name: the pane does not show kaxo's frames"
   fi
+  show_offset=$(awk -v a="$at" -v e="${elapsed[which - 1]}" 'BEGIN { printf "%.3f", a - e }')
 }
 
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -170,12 +180,13 @@ for at in "${capture_times[@]}"; do
   sleep "$(awk -v a="$at" -v e="$(since "$first")" 'BEGIN { d = a - e; printf "%.2f", (d > 0 ? d : 0) }')"
   check_picture show "$first"
 done
-status=$(wait_for_status show 20)
-ran=$(since "$first")
-echo "show: ended by itself ${ran}s after the first rate title, status $status"
+status=$(wait_for_status show 30)
+ran=$(awk -v e="$(since "$first")" -v o="$show_offset" 'BEGIN { printf "%.2f", e + o }')
+echo "show: ended by itself at ${ran}s of show time, status $status"
 [ "$status" = 0 ] || fail "show: exit status $status"
-[ "$(awk -v r="$ran" -v s="$show_seconds" 'BEGIN { print (r > s - 2 && r < s + 5) }')" = 1 ] ||
-  fail "show: ran ${ran}s, expected about ${show_seconds}s"
+# The last frame comes at 55 s; the final pause, closing the music and wine's exit follow.
+[ "$(awk -v r="$ran" -v s="$show_seconds" -v l="$exit_allowance" 'BEGIN { print (r > s && r < s + l) }')" = 1 ] ||
+  fail "show: ended at ${ran}s of show time, expected soon after ${show_seconds}s"
 if [ "$music" = yes ]; then
   samples=$(file_size "$tmp/samples.raw")
   [ "$samples" -ge "$min_music_bytes" ] || fail "show: only $samples bytes of music reached the ALSA device"
