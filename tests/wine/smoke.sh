@@ -38,8 +38,11 @@ mkdir -p "$tmp/home" "$tmp/run" "$tmp/work"
 chmod 700 "$tmp/run"
 touch "$tmp/started"
 
+# tmux on the test's own socket; -u: the pane's text is UTF-8 whatever the caller's locale.
+tm() { tmux -u -S "$sock" "$@"; }
+
 cleanup() {
-  tmux -S "$sock" kill-server 2>/dev/null || true
+  tm kill-server 2>/dev/null || true
   env -i PATH=/usr/bin:/bin WINEPREFIX="$tmp/prefix" wineserver -k 2>/dev/null || true
   rm -rf "$tmp"
 }
@@ -67,10 +70,10 @@ launch() {
   command+=" XDG_RUNTIME_DIR=$(printf %q "$tmp/run") WINEDEBUG=-all $*"
   command+=" wine $(printf %q "$exe") 2>>$(printf %q "$tmp/$name.stderr");"
   command+=" echo \$? >$(printf %q "$tmp/$name.status")"
-  tmux -u -S "$sock" new-session -d -s "$name" -x 80 -y 50 "$command"
+  tm new-session -d -s "$name" -x 80 -y 50 "$command"
 }
 
-title_of() { tmux -S "$sock" display-message -p -t "$1" '#{pane_title}' 2>/dev/null || true; }
+title_of() { tm display-message -p -t "$1" '#{pane_title}' 2>/dev/null || true; }
 
 # Waits until the title shows "FPS=" and four digits; prints the moment it was first seen.
 wait_for_rate_title() {
@@ -108,7 +111,7 @@ check_picture() {
   for i in 1 2 3; do
     [ -e "$tmp/$name.status" ] && fail "$name: kaxo.exe ended before the picture could be captured"
     elapsed+=("$(since "$first_title")")
-    tmux -S "$sock" capture-pane -p -N -t "$name" | iconv -c -f UTF-8 -t CP437 >"$tmp/$name.capture$i"
+    tm capture-pane -p -N -t "$name" | iconv -c -f UTF-8 -t CP437 >"$tmp/$name.capture$i"
     captures+=("$tmp/$name.capture$i")
     sleep 0.15
   done
@@ -122,10 +125,10 @@ check_picture() {
   times=$(awk -v from="${elapsed[0]}" -v to="${elapsed[2]}" -v last="$show_seconds" -v lo="$lo" -v hi="$hi" 'BEGIN {
     for (ms = int((from + lo) * 1000); ms <= int((to + hi) * 1000); ms++)
       if (ms >= 0 && ms <= last * 1000) printf "%.3f ", ms / 1000 }')
-  # kaxo-frame's cells are "CCAA" (character, attribute); only the characters are compared.
+  # kaxo-frame's cells are "CCAA" (character, attribute); only the characters are compared,
+  # cell by cell, giving up on a row at its first difference.
   # shellcheck disable=SC2086  # one argument per candidate time
-  result=$("$frame_tool" --cells $times | sed -E 's/(..).. ?/\1/g' | LC_ALL=C awk \
-    -v files="${captures[*]}" -v times="$times" '
+  result=$("$frame_tool" --cells $times | LC_ALL=C awk -v files="${captures[*]}" -v times="$times" '
     BEGIN {
       for (i = 1; i < 256; i++) hex[sprintf("%c", i)] = sprintf("%02x", i)
       n = split(files, file, " ")
@@ -139,8 +142,12 @@ check_picture() {
     }
     {
       r = (NR - 1) % 50; f = int((NR - 1) / 50)
-      for (k = 1; k <= n; k++)
-        if (!((k, r) in matched) && $0 == shown[k, r]) { matched[k, r] = 1; rows[k]++; votes[k, f]++ }
+      for (k = 1; k <= n; k++) {
+        if ((k, r) in matched) continue
+        row = shown[k, r]
+        for (c = 0; c < 80; c++) if (substr($0, c * 5 + 1, 2) != substr(row, c * 2 + 1, 2)) break
+        if (c == 80) { matched[k, r] = 1; rows[k]++; votes[k, f]++ }
+      }
     }
     END {
       best = 0
@@ -154,7 +161,7 @@ check_picture() {
     }')
   local matched which at
   read -r matched which at <<<"$result"
-  echo "$name: capture $which of 3, ${elapsed[which - 1]}s after the first rate title: $matched of 50 rows are kaxo-frame's (most of them its frame at ${at:-none}s)"
+  echo "$name: capture $which of 3, ${elapsed[which - 1]}s after the first rate title: $matched of 50 rows are kaxo-frame's (most of them its frame at ${at:-no time}${at:+ s})"
   if [ "$matched" -lt "$min_matching_rows" ]; then
     head -n 5 "$tmp/$name.capture1" >&2
     fail "$name: the pane does not show kaxo's frames"
@@ -196,10 +203,10 @@ fi
 # Run 2: ESC while the music plays; letters and arrow keys before it are ignored.
 launch quit
 wait_for_rate_title quit 60 >/dev/null
-tmux -S "$sock" send-keys -t quit a Up
+tm send-keys -t quit a Up
 sleep 1
 [ ! -e "$tmp/quit.status" ] || fail "quit: a letter or an arrow key ended the show"
-tmux -S "$sock" send-keys -t quit Escape
+tm send-keys -t quit Escape
 status=$(wait_for_status quit 5)
 echo "quit: one ESC ended it with status $status"
 [ "$status" = 0 ] || fail "quit: exit status $status after ESC"
@@ -210,7 +217,7 @@ rm -f "$tmp/home/.asoundrc"
 launch silent "WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv="
 wait_for_rate_title silent 60 >/dev/null
 echo "silent: title reads $(title_of silent) with no sound device"
-tmux -S "$sock" send-keys -t silent Escape
+tm send-keys -t silent Escape
 status=$(wait_for_status silent 5)
 echo "silent: ESC ended it with status $status"
 [ "$status" = 0 ] || fail "silent: exit status $status after ESC"
