@@ -1,4 +1,5 @@
-// kaxo-bench: time per call of each scene, of resolve_frame, of a whole frame per phase and of the cube build.
+// kaxo-bench: time per call of each scene, of resolve_frame, of a whole frame per phase and of the cube
+// build, then the bytes per frame the console sends.
 #include <chrono>
 #include <cstdio>
 
@@ -6,6 +7,7 @@
 #include "shading/render_buffers.h"
 #include "scenes/scenes.h"
 #include "shell/timeline.h"
+#include "terminal_bench.h"
 
 namespace {
 
@@ -89,5 +91,8 @@ int main() {
         }
         std::printf("\n");
     }
+
+    std::printf("\n");
+    run_terminal_output_bench();
     return 0;
 }
