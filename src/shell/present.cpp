@@ -14,8 +14,8 @@ float last_frame_ms = 0.0f;
 
 namespace {
 constexpr int escape_key = 27;
-// Highest rate four digits can show.
-constexpr float highest_rate = 9999.0f;
+// Highest rate a millisecond clock can measure: a frame shorter than 1 ms reads as 0 ms.
+constexpr float highest_rate = 1000.0f;
 }  // namespace
 
 void present_frame() {
@@ -33,12 +33,8 @@ void poll_escape() {
 
 void write_fps_digits(char* title, double interval_ms) {
     const double interval = interval_ms / 1000.0;
-    // No time passed (or the clock stepped back): the rate is not measurable.
-    if (!(interval > 0.0)) {
-        for (int p = 4; p < 8; ++p) title[p] = '-';
-        return;
-    }
-    float rate = static_cast<float>(std::floor(1.0 / interval));
+    // No whole millisecond passed: the frame was at least as fast as the clock can tell.
+    float rate = interval > 0.0 ? static_cast<float>(std::floor(1.0 / interval)) : highest_rate;
     if (rate > highest_rate) rate = highest_rate;
     for (int p = 3; p >= 0; --p) {
         const double unit = std::pow(10.0, p);

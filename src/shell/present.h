@@ -18,5 +18,6 @@ void poll_escape();
 void update_fps_title();
 
 // Writes the four rate characters for a frame interval (ms since the last update) into title[4..7].
-// A positive interval gives zero-padded floor(1000 / interval); an interval of 0 or below gives "----".
+// A positive interval gives zero-padded floor(1000 / interval); an interval of 0 or below gives "1000",
+// the highest rate a millisecond clock can tell.
 void write_fps_digits(char* title, double interval_ms);

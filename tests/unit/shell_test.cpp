@@ -23,8 +23,8 @@ TEST(FpsTitle, DigitsFollowTheFrameInterval) {
     for (const auto& c : cases) EXPECT_EQ(digits_for(c.ms), c.title) << c.ms;
 }
 
-TEST(FpsTitle, IntervalsOfZeroOrBelowStillShowFourCharacters) {
-    for (double ms : {0.0, -1.0, -5000.0}) EXPECT_EQ(digits_for(ms), "FPS=----") << ms;
+TEST(FpsTitle, IntervalsOfZeroOrBelowShowTheHighestMeasurableRate) {
+    for (double ms : {0.0, -0.0, -1.0, -5000.0}) EXPECT_EQ(digits_for(ms), "FPS=1000") << ms;
 }
 
 TEST(FrameTime, MillisecondsBecomeSinglePrecisionSeconds) {
