@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 run:
 	@scripts/deps.sh run
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
-	cmake --build build/release -j $(JOBS) --target kaxo
+	cmake --build build/release -j $(JOBS) --target kaxo kaxo-frame
 	./build/release/kaxo
 
 test:
