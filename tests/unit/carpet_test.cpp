@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "backdrop_cases.h"
 #include "scenes/carpet.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
@@ -198,42 +199,15 @@ TEST_F(Carpet, EveryCellAtFiftyTakesOneOfTheFivePaletteColours) {
 }
 
 TEST_F(Carpet, PaintsOnlyAtOrBehindTheBackdropDepthAndNeverTheGuardCells) {
-    const colour marker{0.125f, 0.25f, 0.375f};
-    for (int x = 0; x < buffer_columns; ++x) {
-        for (int y = 0; y < buffer_rows; ++y) {
-            if (x < screen_columns && y < screen_rows) continue;
-            depth_buffer[buffer_index(x, y)] = reset_depth;  // a guard cell that would pass the depth test
-            colour_buffer[buffer_index(x, y)] = marker;
-        }
-    }
-    struct depth_case {
-        int x, y;
-        float depth;
-        bool painted;
-    };
-    const depth_case cases[] = {
-        {0, 0, -900.0f, true},   {10, 20, -900.5f, true}, {79, 49, -900.0f, true},
-        {5, 5, -899.5f, false},  {40, 25, 3.0f, false},
-    };
-    for (const depth_case& c : cases) {
-        depth_buffer[buffer_index(c.x, c.y)] = c.depth;
-        colour_buffer[buffer_index(c.x, c.y)] = marker;
-    }
+    prepare_backdrop_cases();
     scene_carpet(50.0f);
-    for (const depth_case& c : cases) {
+    for (const backdrop_case& c : backdrop_cases) {
         SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y << " at depth " << c.depth);
         const int i = buffer_index(c.x, c.y);
         EXPECT_EQ(depth_buffer[i], c.painted ? backdrop_depth : c.depth);
-        EXPECT_EQ(near(colour_buffer[i], marker, 0.0f), !c.painted);
+        EXPECT_EQ(near(colour_buffer[i], backdrop_marker, 0.0f), !c.painted);
     }
-    for (int x = 0; x < buffer_columns; ++x) {
-        for (int y = 0; y < buffer_rows; ++y) {
-            const int i = buffer_index(x, y);
-            if (x < screen_columns && y < screen_rows) continue;
-            EXPECT_EQ(depth_buffer[i], reset_depth) << "guard " << x << "," << y;
-            EXPECT_TRUE(near(colour_buffer[i], marker, 0.0f)) << "guard " << x << "," << y;
-        }
-    }
+    expect_guard_cells_untouched();
 }
 
 TEST_F(Carpet, ColoursStayWithinZeroAndOneAndEveryCellIsAtTheBackdrop) {

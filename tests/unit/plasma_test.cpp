@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "backdrop_cases.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
 
@@ -14,8 +15,6 @@ class Plasma : public ::testing::Test {
 protected:
     void SetUp() override { reset_render_buffers(); }
 };
-
-bool visible(int x, int y) { return x < screen_columns && y < screen_rows; }
 
 TEST_F(Plasma, AtZeroEveryCellIsAtTheBackdropWithHalfRedAndHalfBlue) {
     scene_plasma(0.0f);
@@ -89,45 +88,16 @@ TEST_F(Plasma, ChannelsStayInRange) {
 }
 
 TEST_F(Plasma, PaintsOnlyAtOrBehindTheBackdropDepthAndNeverTheGuardCells) {
-    const colour marker{0.125f, 0.25f, 0.375f};
-    for (int x = 0; x < buffer_columns; ++x) {
-        for (int y = 0; y < buffer_rows; ++y) {
-            if (visible(x, y)) continue;
-            depth_buffer[buffer_index(x, y)] = reset_depth;  // a guard cell that would pass the depth test
-            colour_buffer[buffer_index(x, y)] = marker;
-        }
-    }
-    struct depth_case {
-        int x, y;
-        float depth;
-        bool painted;
-    };
-    const depth_case cases[] = {
-        {0, 0, -900.0f, true},  {10, 20, -900.5f, true}, {79, 49, -900.0f, true},
-        {5, 5, -899.5f, false}, {40, 25, 3.0f, false},
-    };
-    for (const depth_case& c : cases) {
-        depth_buffer[buffer_index(c.x, c.y)] = c.depth;
-        colour_buffer[buffer_index(c.x, c.y)] = marker;
-    }
+    prepare_backdrop_cases();
     scene_plasma(2.0f);
-    for (const depth_case& c : cases) {
+    for (const backdrop_case& c : backdrop_cases) {
         SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y << " at depth " << c.depth);
         const int i = buffer_index(c.x, c.y);
         EXPECT_EQ(depth_buffer[i], c.painted ? backdrop_depth : c.depth);
-        EXPECT_EQ(colour_buffer[i].red, c.painted ? 0.5f : marker.red);
-        EXPECT_EQ(colour_buffer[i].green == marker.green, !c.painted);
+        EXPECT_EQ(colour_buffer[i].red, c.painted ? 0.5f : backdrop_marker.red);
+        EXPECT_EQ(colour_buffer[i].green == backdrop_marker.green, !c.painted);
     }
-    for (int x = 0; x < buffer_columns; ++x) {
-        for (int y = 0; y < buffer_rows; ++y) {
-            if (visible(x, y)) continue;
-            const int i = buffer_index(x, y);
-            EXPECT_EQ(depth_buffer[i], reset_depth) << "guard " << x << "," << y;
-            EXPECT_EQ(colour_buffer[i].red, marker.red) << "guard " << x << "," << y;
-            EXPECT_EQ(colour_buffer[i].green, marker.green) << "guard " << x << "," << y;
-            EXPECT_EQ(colour_buffer[i].blue, marker.blue) << "guard " << x << "," << y;
-        }
-    }
+    expect_guard_cells_untouched();
 }
 
 }  // namespace
