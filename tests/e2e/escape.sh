@@ -13,7 +13,7 @@ wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
 # The picture: 50 rows of 80 cells with colours.
 screen=$(tm capture-pane -p -e -N -t esc)
 [ "$(printf '%s\n' "$screen" | wc -l)" -eq 50 ] || fail "capture has $(printf '%s\n' "$screen" | wc -l) rows"
-printf '%s' "$screen" | grep -q $'\e\\[' || fail "no colours on screen"
+[[ $screen == *$'\e['* ]] || fail "no colours on screen"
 
 tm send-keys -t esc Up Down Left Right F1 F5 M-x Home PageDown
 tm resize-window -t esc -x 60 -y 30

@@ -5,9 +5,9 @@ source "$(dirname "$0")/common.bash" "$@"
 
 start_session box "$(kaxo_command box "$WORK/alsa-no-device.conf")"
 begin
-box_shown() { tm capture-pane -p -t box | grep -q "Incorrect BASS.DLL"; }
+box_shown() { tm capture-pane -p -t box | grep "Incorrect BASS.DLL" >/dev/null; }
 wait_for box_shown 20 || fail "no message box"
-tm capture-pane -p -t box | grep -q "without" || fail "the box does not say the show goes on without sound"
+tm capture-pane -p -t box | grep "without" >/dev/null || fail "the box does not say the show goes on without sound"
 [ "$(q '#{pane_title}')" = "$STARTUP_TITLE" ] || fail "title while the box waits: '$(q '#{pane_title}')'"
 
 tm send-keys -t box Up

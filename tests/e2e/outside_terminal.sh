@@ -9,7 +9,7 @@ begin
 sleep 2
 tm send-keys -t file x y z
 sleep 0.5
-tm capture-pane -p -t file | grep -q '[xyz]' && fail "typed keys were echoed"
+tm capture-pane -p -t file | grep '[xyz]' >/dev/null && fail "typed keys were echoed"
 has_ended && fail "ended early"
 tm send-keys -t file Escape
 expect_ended_and_restored 0

@@ -12,12 +12,12 @@ wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
 tm send-keys -t job C-z
 given_back() { [ "$(q '#{alternate_on}')" = 0 ] && [ "$(q '#{cursor_flag}')" = 1 ]; }
 wait_for given_back 10 || fail "Ctrl+Z did not give the terminal back"
-wait_for "tm capture-pane -p -t job | grep -q Stopped" 10 || fail "the shell did not report the job stopped"
+wait_for "tm capture-pane -p -t job | grep Stopped >/dev/null" 10 || fail "the shell did not report the job stopped"
 
 tm send-keys -t job "fg" Enter
 taken_back() { [ "$(q '#{alternate_on}')" = 1 ] && [ "$(q '#{cursor_flag}')" = 0 ]; }
 wait_for taken_back 10 || fail "fg did not give the screen back to the show"
-wait_for "tm capture-pane -p -t job | grep -q '[*/o3]'" 10 || fail "no picture after fg"
+wait_for "tm capture-pane -p -t job | grep '[*/o3]' >/dev/null" 10 || fail "no picture after fg"
 
 tm send-keys -t job Escape
 wait_for given_back 10 || fail "ESC did not end the show after fg"
