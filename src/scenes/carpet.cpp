@@ -36,16 +36,16 @@ constexpr float bar_stretch_denominator = 29.0f;
 // probe_thirds and probe_halves: the square 0..6 after the shift by 3, levels and holes.
 constexpr float square_shift = 3.0f;
 constexpr float square_side = 6.0f;
-constexpr int thirds_levels = 3;
-constexpr float thirds_hole_low = 2.0f;
-constexpr float thirds_hole_high = 4.0f;
-constexpr float thirds_cell = 2.0f;
-constexpr float thirds_stretch = 3.0f;
-constexpr int halves_levels = 5;
-constexpr float halves_hole_low = 1.5f;
-constexpr float halves_hole_high = 4.5f;
-constexpr float halves_cell = 3.0f;
-constexpr float halves_stretch = 2.0f;
+
+// A square carpet: levels tested, the open hole low..high on both axes, and the fold that stretches
+// each cell of the given size over the whole square.
+struct square_carpet {
+    int levels;
+    float hole_low, hole_high;
+    float cell, stretch;
+};
+constexpr square_carpet thirds = {3, 2.0f, 4.0f, 2.0f, 3.0f};  // Sierpinski carpet of three levels
+constexpr square_carpet halves = {5, 1.5f, 4.5f, 3.0f, 2.0f};  // carpet of quarters of five levels
 
 float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
 float lib_sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
@@ -67,6 +67,21 @@ float fold_bar(float v) {
 // Stretches each cell of the given size over the whole square.
 float fold_square(float v, float cell, float stretch) {
     return stretch * (v - cell * lib_floor(v / cell));
+}
+
+// 1 in a hole of the carpet or outside the square 0..6 (after the shift by 3), 0 on the carpet.
+float probe_square(const square_carpet& carpet, float a, float b) {
+    float e = a + square_shift;
+    float f = b + square_shift;
+    if (e > square_side || e < 0.0f || f > square_side || f < 0.0f) return 1.0f;
+    for (int n = 0; n < carpet.levels; ++n) {
+        if (between(e, carpet.hole_low, carpet.hole_high) && between(f, carpet.hole_low, carpet.hole_high)) {
+            return 1.0f;
+        }
+        e = fold_square(e, carpet.cell, carpet.stretch);
+        f = fold_square(f, carpet.cell, carpet.stretch);
+    }
+    return 0.0f;
 }
 
 // trunc(t / 3) mod 3 as 0, 1 or 2. The quotient is truncated and reduced as a float (exact for
@@ -105,33 +120,9 @@ float probe_bars(float a, float b) {
     return 1.0f;
 }
 
-float probe_thirds(float a, float b) {
-    float e = a + square_shift;
-    float f = b + square_shift;
-    if (e > square_side || e < 0.0f || f > square_side || f < 0.0f) return 1.0f;
-    for (int n = 0; n < thirds_levels; ++n) {
-        if (between(e, thirds_hole_low, thirds_hole_high) && between(f, thirds_hole_low, thirds_hole_high)) {
-            return 1.0f;
-        }
-        e = fold_square(e, thirds_cell, thirds_stretch);
-        f = fold_square(f, thirds_cell, thirds_stretch);
-    }
-    return 0.0f;
-}
+float probe_thirds(float a, float b) { return probe_square(thirds, a, b); }
 
-float probe_halves(float a, float b) {
-    float e = a + square_shift;
-    float f = b + square_shift;
-    if (e > square_side || e < 0.0f || f > square_side || f < 0.0f) return 1.0f;
-    for (int n = 0; n < halves_levels; ++n) {
-        if (between(e, halves_hole_low, halves_hole_high) && between(f, halves_hole_low, halves_hole_high)) {
-            return 1.0f;
-        }
-        e = fold_square(e, halves_cell, halves_stretch);
-        f = fold_square(f, halves_cell, halves_stretch);
-    }
-    return 0.0f;
-}
+float probe_halves(float a, float b) { return probe_square(halves, a, b); }
 
 namespace {
 
