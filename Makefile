@@ -11,17 +11,17 @@ run:
 
 test:
 	@scripts/deps.sh test
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAXO_WERROR=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
-	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAXO_SANITIZE=ON
+	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAXO_SANITIZE=ON -DKAXO_WERROR=ON
 	cmake --build build/sanitize -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 
 windows:
 	@scripts/deps.sh windows
 	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF -DKAXO_WERROR=ON >/dev/null
 	cmake --build build/windows -j $(JOBS) --target kaxo
 
 wine-test: windows

@@ -15,6 +15,8 @@ if(KAXO_PLATFORM_TESTS)
   target_link_libraries(kaxo_platform_tests PRIVATE kaxo_shell PkgConfig::VTERM GTest::gtest_main)
   target_compile_definitions(kaxo_platform_tests PRIVATE
     KAXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAXO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The golden and end-to-end tests run kaxo-frame and kaxo: never against stale builds of them.
+  add_dependencies(kaxo_platform_tests kaxo kaxo-frame)
   gtest_discover_tests(kaxo_platform_tests DISCOVERY_TIMEOUT 60)
 endif()
 

@@ -2,6 +2,21 @@
 #pragma once
 #include <cstdint>
 
+// How the 80 x 50 picture is laid on a terminal. cells: one terminal cell per picture cell.
+// blocks: two picture rows per terminal row, as upper half blocks. automatic: cells when the
+// terminal has room for 80 x 50, otherwise blocks. The Windows console always shows cells.
+enum class console_view { automatic, cells, blocks };
+
+// Picks the view; called by main before console_open. The default is automatic.
+void console_choose_view(console_view view);
+
+// Colour depth on a terminal. detect: decided by the console layer from the environment and the
+// terminal itself; sixteen: the 16 classic colours; truecolor: exact 24-bit colours.
+enum class console_colours { detect, sixteen, truecolor };
+
+// Picks the colour depth; called by main before console_open. The default is detect.
+void console_choose_colours(console_colours colours);
+
 // Takes the console: on a terminal, alternate screen, title saved, keyboard raw; restored at exit.
 // Does nothing when standard output is not a console.
 void console_open();

@@ -46,6 +46,8 @@ volatile sig_atomic_t screen_lost = 0;   // the next frame is drawn in full
 volatile sig_atomic_t title_lost = 0;    // the next title is sent even when unchanged
 volatile sig_atomic_t losses = 0;
 bool truecolor = false;
+console_view chosen_view = console_view::automatic;
+console_colours chosen_colours = console_colours::detect;
 int clip_columns = console_columns;
 int clip_rows = console_rows;
 
@@ -174,6 +176,10 @@ void send(const char* bytes, std::size_t count) {
 
 }  // namespace
 
+void console_choose_view(console_view view) { chosen_view = view; }
+
+void console_choose_colours(console_colours colours) { chosen_colours = colours; }
+
 bool console_on_terminal() { return on_terminal && state == state_taken; }
 
 void terminal_write_all(const char* bytes, std::size_t count) {
@@ -231,7 +237,8 @@ void console_open() {
         show_modes.c_cc[VMIN] = 0;
         show_modes.c_cc[VTIME] = 0;
     }
-    truecolor = terminal_truecolor_requested();
+    truecolor = chosen_colours == console_colours::detect ? terminal_truecolor_requested()
+                                                          : chosen_colours == console_colours::truecolor;
     read_clip();
     terminal_screen_forget(shown);
 

@@ -14,6 +14,11 @@ bool found_cursor_known = false;
 const COORD top_left = {0, 0};
 }  // namespace
 
+// The console shows 80 x 50 cells in its 16 colours: there is nothing to choose.
+void console_choose_view(console_view) {}
+
+void console_choose_colours(console_colours) {}
+
 void console_open() {
     console_out = GetStdHandle(STD_OUTPUT_HANDLE);
     found_cursor_known = GetConsoleCursorInfo(console_out, &found_cursor) != FALSE;
