@@ -17,6 +17,9 @@ constexpr DWORD title_capacity = 1024;
 // Status of a show ended by Ctrl+C, Ctrl+Break or closing the window: the one the system's own
 // handler gives such a program.
 constexpr int interrupted_status = static_cast<int>(STATUS_CONTROL_C_EXIT);
+// How long the console event handler leaves the main thread to end the show before ending it
+// itself; well inside the 5 s the system allows a handler when the window is closed.
+constexpr DWORD main_thread_grace_ms = 2000;
 const COORD top_left = {0, 0};
 
 HANDLE user_buffer = INVALID_HANDLE_VALUE;  // the screen buffer the console showed, as found
@@ -33,6 +36,8 @@ bool found_title_known = false;
 // the title, which both threads set, is set under a lock.
 std::atomic<bool> given_back{false};
 std::mutex title_lock;
+// Set by the console event handler: the main thread ends the show at its next frame.
+std::atomic<bool> interrupted{false};
 
 // The frame being built, in the console's cell form: characters and colours sent in one call.
 // frame_columns x frame_rows cells, row-major; at most the show's 80 x 50.
@@ -45,10 +50,15 @@ bool is_console(HANDLE handle) {
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != FALSE;
 }
 
-// Ctrl+C, Ctrl+Break, closing the window, logging off or shutting down: the console is given back
-// first, then the process ends through exit, so the music is closed as on every other way out.
+// Ctrl+C, Ctrl+Break, closing the window, logging off or shutting down. The system calls this on
+// a thread of its own. The console is given back at once; the show then ends on the main thread
+// at its next frame, as on every other way out (ending the process from here while the music
+// plays crashes wine's player). Only when the main thread does not get there in time, blocked in
+// the sound error box for one, does this thread end the process itself.
 BOOL WINAPI on_console_event(DWORD) {
     console_restore();
+    interrupted.store(true);
+    Sleep(main_thread_grace_ms);
     std::exit(interrupted_status);
 }
 }  // namespace
@@ -134,8 +144,10 @@ void console_write_attrs(const std::uint16_t* attrs, int count) {
     for (int i = 0; i < cells; ++i) frame[i].Attributes = attrs[i];
 }
 
-// The whole frame, characters and colours, in one write from the top-left cell.
+// The whole frame, characters and colours, in one write from the top-left cell. After a console
+// event this is where the main thread ends the show.
 void console_present() {
+    if (interrupted.load()) std::exit(interrupted_status);
     if (given_back.load()) return;
     SMALL_RECT region = {0, 0, static_cast<SHORT>(frame_columns - 1), static_cast<SHORT>(frame_rows - 1)};
     WriteConsoleOutputW(console_out, frame, COORD{frame_columns, frame_rows}, top_left, &region);

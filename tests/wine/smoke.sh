@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Wine smoke test of kaxo.exe in a detached 80 x 50 tmux session: the frames match kaxo-frame,
-# the title shows the frame rate, the music plays through MCI into a null ALSA device, the show
-# ends by itself with status 0, ESC ends it with status 0 while the music plays, and with no
-# sound device it still runs.
+# Wine smoke test of kaxo.exe in a detached 80 x 50 tmux session: the exe imports only system
+# DLLs, the frames match kaxo-frame, the title shows the frame rate, the music plays through MCI
+# into a null ALSA device, the show ends by itself with status 0, ESC ends it with status 0 while
+# the music plays, the picture is right whatever the console's code page, the user's screen
+# buffer and title are given back, Ctrl+C leaves the cursor shown, and with no sound device it
+# still runs.
 # Everything wine writes stays in a temporary folder.
 # Usage: tests/wine/smoke.sh <kaxo.exe> <kaxo-frame> <source-dir>
 set -euo pipefail
@@ -60,17 +62,31 @@ fail() {
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 
-# Starts kaxo.exe in its own tmux session; extra VAR=value words go into its environment.
-launch() {
+# Starts a wine command in its own tmux session, in the work folder: the words are VAR=value
+# settings for its environment, then the command line after "wine" (already quoted for sh).
+# The pane stays open after wine has ended, so that what wine left on the terminal can be read.
+launch_wine() {
   local name=$1
   shift
   local command
   command="cd $(printf %q "$tmp/work") && env -i PATH=/usr/local/bin:/usr/bin:/bin TERM=\"\$TERM\" LANG=C.UTF-8"
   command+=" HOME=$(printf %q "$tmp/home") WINEPREFIX=$(printf %q "$tmp/prefix")"
   command+=" XDG_RUNTIME_DIR=$(printf %q "$tmp/run") WINEDEBUG=-all $*"
-  command+=" wine $(printf %q "$exe") 2>>$(printf %q "$tmp/$name.stderr");"
-  command+=" echo \$? >$(printf %q "$tmp/$name.status")"
+  command+=" 2>>$(printf %q "$tmp/$name.stderr");"
+  command+=" echo \$? >$(printf %q "$tmp/$name.status"); exec sleep 3600"
   tm new-session -d -s "$name" -x 80 -y 50 "$command"
+}
+
+# Starts kaxo.exe in its own tmux session; extra VAR=value words go into its environment.
+launch() {
+  local name=$1
+  shift
+  launch_wine "$name" "$@" wine "$(printf %q "$exe")"
+}
+
+# Starts a cmd.exe command line (kaxo.exe and console_probe.exe are in its current folder).
+launch_cmd() {
+  launch_wine "$1" wine cmd /c "$(printf %q "$2")"
 }
 
 title_of() { tm display-message -p -t "$1" '#{pane_title}' 2>/dev/null || true; }
@@ -171,6 +187,25 @@ check_picture() {
 
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
+# The exe must run on a bare Windows: it may import only these system DLLs. It must also ask for
+# the 1 ms timer period and give it back (wine's timer is always that fine, so only the imports
+# can show it).
+readonly allowed_dlls="KERNEL32.dll msvcrt.dll USER32.dll WINMM.dll"
+imports=$(x86_64-w64-mingw32-objdump -p "$exe")
+while read -r dll; do
+  [[ " $allowed_dlls " == *" $dll "* ]] || fail "imports: kaxo.exe needs $dll (allowed: $allowed_dlls)"
+done < <(awk '/DLL Name:/ { print $3 }' <<<"$imports")
+for function in timeBeginPeriod timeEndPeriod; do
+  grep -Eq "[[:space:]]$function\$" <<<"$imports" || fail "imports: kaxo.exe never calls $function"
+done
+echo "imports: only $allowed_dlls; the timer period is set and given back"
+
+# The runs under cmd.exe find kaxo.exe and the console probe in their current folder.
+cp "$exe" "$tmp/work/kaxo.exe"
+x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -static \
+  -o "$tmp/work/console_probe.exe" "$source_dir/tests/wine/console_probe.cpp" ||
+  fail "the console probe does not build"
+
 # Run 1: the whole show, with the music played into ALSA's null device through a file tap.
 music=no
 if [ -f "$source_dir/kaxo.mp3" ]; then
@@ -211,7 +246,48 @@ status=$(wait_for_status quit 5)
 echo "quit: one ESC ended it with status $status"
 [ "$status" = 0 ] || fail "quit: exit status $status after ESC"
 
-# Run 3: no sound device (wine's audio drivers disabled). The error box must not block a
+# Run 3: the console's code page must not change the picture: the cells are Unicode, not bytes
+# in whatever code page the console has.
+readonly code_pages=(65001 866 932)
+for page in "${code_pages[@]}"; do
+  launch_cmd "cp$page" "chcp $page>nul&& kaxo.exe"
+  first=$(wait_for_rate_title "cp$page" 60)
+  sleep "$(awk -v e="$(since "$first")" 'BEGIN { d = 3 - e; printf "%.2f", (d > 0 ? d : 0) }')"
+  show_offset=""
+  check_picture "cp$page" "$first"
+  tm send-keys -t "cp$page" Escape
+  status=$(wait_for_status "cp$page" 5)
+  [ "$status" = 0 ] || fail "cp$page: exit status $status after ESC"
+done
+
+# Run 4: the show draws in a screen buffer of its own. After it, the buffer that was shown before
+# must be the active one again with the user's text and a visible cursor (the console probe reads
+# it back; wine does not repaint the terminal from it), and the title must be the one found.
+readonly user_text=KAXO-USER-TEXT user_title=KAXO-USER-TITLE
+launch_cmd buffer "title $user_title&& echo $user_text&& kaxo.exe&& console_probe.exe $user_text"
+wait_for_rate_title buffer 60 >/dev/null
+tm send-keys -t buffer Escape
+status=$(wait_for_status buffer 10)
+grep -h "console_probe:" "$tmp/buffer.stderr" || true
+[ "$status" = 0 ] || fail "buffer: the user's screen buffer was not given back (status $status)"
+[ "$(title_of buffer)" = "$user_title" ] || fail "buffer: the title was left at '$(title_of buffer)'"
+echo "buffer: the user's buffer, cursor and title were given back"
+
+# Run 5: Ctrl+C while the music plays ends the show cleanly, with the status Windows gives a
+# program ended by Ctrl+C (0xC000013A, which wine hands on as its low byte), and leaves the
+# cursor shown.
+readonly interrupted_status=58
+launch interrupt
+wait_for_rate_title interrupt 60 >/dev/null
+sleep 1
+tm send-keys -t interrupt C-c
+status=$(wait_for_status interrupt 5)
+cursor=$(tm display-message -p -t interrupt '#{cursor_flag}')
+echo "interrupt: Ctrl+C ended it with status $status, cursor flag $cursor"
+[ "$cursor" = 1 ] || fail "interrupt: Ctrl+C left the cursor hidden"
+[ "$status" = "$interrupted_status" ] || fail "interrupt: exit status $status after Ctrl+C, expected $interrupted_status"
+
+# Run 6: no sound device (wine's audio drivers disabled). The error box must not block a
 # headless run, and ESC still ends it with status 0.
 rm -f "$tmp/home/.asoundrc"
 launch silent "WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv="
