@@ -32,10 +32,10 @@ wchar_t found_title[title_capacity];
 bool found_title_known = false;
 
 // Set once the console is given back; from then on nothing is drawn or titled. The console
-// event handler gives it back on a thread of its own while the show may still be drawing, so
-// the title, which both threads set, is set under a lock.
+// event handler gives it back on a thread of its own while the show may still be taking the
+// console or setting the title, so those and the giving back are done under one lock.
 std::atomic<bool> given_back{false};
-std::mutex title_lock;
+std::mutex console_lock;
 // Set by the console event handler: the main thread ends the show at its next frame.
 std::atomic<bool> interrupted{false};
 
@@ -75,6 +75,7 @@ void console_choose_colours(console_colours) {}
 // does), which would leave nothing to give back.
 void console_open() {
     if (!is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
+    const std::lock_guard<std::mutex> lock(console_lock);
     user_buffer = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (!is_console(user_buffer)) user_buffer = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -89,7 +90,7 @@ void console_open() {
 }
 
 void console_set_title(const char* text) {
-    const std::lock_guard<std::mutex> lock(title_lock);
+    const std::lock_guard<std::mutex> lock(console_lock);
     if (given_back.load()) return;
     SetConsoleTitleA(text);
 }
@@ -156,7 +157,7 @@ void console_present() {
 // The user's buffer becomes the active one again, with its cursor and the title as found; the
 // show's buffer is left open and unseen, as the show may still draw into it until the process ends.
 void console_restore() {
-    const std::lock_guard<std::mutex> lock(title_lock);
+    const std::lock_guard<std::mutex> lock(console_lock);
     if (console_out == INVALID_HANDLE_VALUE || given_back.exchange(true)) return;
     if (own_buffer) SetConsoleActiveScreenBuffer(user_buffer);
     if (found_cursor_known) SetConsoleCursorInfo(user_buffer, &found_cursor);
