@@ -9,7 +9,7 @@ case "${1:-run}" in
   test) packages+=(libgtest-dev libvterm-dev tmux) ;;
   music) packages+=(lame) ;;
   windows) packages+=(g++-mingw-w64-x86-64-posix) ;;
-  wine) packages+=(g++-mingw-w64-x86-64-posix wine wine64 tmux gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;
+  wine) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 tmux gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;
   *) echo "usage: $0 run|test|music|windows|wine" >&2; exit 2 ;;
 esac
 

@@ -2,9 +2,9 @@
 # Wine smoke test of kaxo.exe in a detached 80 x 50 tmux session: the exe imports only system
 # DLLs, the frames match kaxo-frame, the title shows the frame rate, the music plays through MCI
 # into a null ALSA device, the show ends by itself with status 0, ESC ends it with status 0 while
-# the music plays, the picture is right whatever the console's code page, the user's screen
-# buffer and title are given back, Ctrl+C leaves the cursor shown, and with no sound device it
-# still runs.
+# the music plays, the 1 ms timer period is asked for and given back, the picture is right
+# whatever the console's code page, the user's screen buffer and title are given back, Ctrl+C
+# leaves the cursor shown, and with no sound device it still runs.
 # Everything wine writes stays in a temporary folder.
 # Usage: tests/wine/smoke.sh <kaxo.exe> <kaxo-frame> <source-dir>
 set -euo pipefail
@@ -75,6 +75,12 @@ launch_wine() {
   command+=" 2>>$(printf %q "$tmp/$name.stderr");"
   command+=" echo \$? >$(printf %q "$tmp/$name.status"); exec sleep 3600"
   tm new-session -d -s "$name" -x 80 -y 50 "$command"
+}
+
+# Runs a wine command to its end, in the test's prefix, with no terminal.
+run_wine() {
+  env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$tmp/home" WINEPREFIX="$tmp/prefix" \
+    XDG_RUNTIME_DIR="$tmp/run" WINEDEBUG=-all wine "$@" </dev/null >/dev/null 2>>"$tmp/wine.stderr"
 }
 
 # Starts kaxo.exe in its own tmux session; extra VAR=value words go into its environment.
@@ -187,18 +193,12 @@ check_picture() {
 
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
-# The exe must run on a bare Windows: it may import only these system DLLs. It must also ask for
-# the 1 ms timer period and give it back (wine's timer is always that fine, so only the imports
-# can show it).
+# The exe must run on a bare Windows: it may import only these system DLLs.
 readonly allowed_dlls="KERNEL32.dll msvcrt.dll USER32.dll WINMM.dll"
-imports=$(x86_64-w64-mingw32-objdump -p "$exe")
 while read -r dll; do
   [[ " $allowed_dlls " == *" $dll "* ]] || fail "imports: kaxo.exe needs $dll (allowed: $allowed_dlls)"
-done < <(awk '/DLL Name:/ { print $3 }' <<<"$imports")
-for function in timeBeginPeriod timeEndPeriod; do
-  grep -Eq "[[:space:]]$function\$" <<<"$imports" || fail "imports: kaxo.exe never calls $function"
-done
-echo "imports: only $allowed_dlls; the timer period is set and given back"
+done < <(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }')
+echo "imports: only $allowed_dlls"
 
 # The runs under cmd.exe find kaxo.exe and the console probe in their current folder.
 cp "$exe" "$tmp/work/kaxo.exe"
@@ -235,8 +235,12 @@ if [ "$music" = yes ]; then
   echo "show: the music played through MCI ($samples bytes of samples reached the ALSA device)"
 fi
 
-# Run 2: ESC while the music plays; letters and arrow keys before it are ignored.
-launch quit
+# Run 2: ESC while the music plays; letters and arrow keys before it are ignored. A relay trace
+# of the timer period calls shows that the clock asks for the 1 ms period before the show and
+# gives it back at the end (wine's timer is always that fine, so the picture can't show it).
+run_wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ \
+  /d 'winmm.timeBeginPeriod;winmm.timeEndPeriod' /f || fail "the relay trace can't be set up"
+launch quit WINEDEBUG=+relay
 wait_for_rate_title quit 60 >/dev/null
 tm send-keys -t quit a Up
 sleep 1
@@ -245,6 +249,10 @@ tm send-keys -t quit Escape
 status=$(wait_for_status quit 5)
 echo "quit: one ESC ended it with status $status"
 [ "$status" = 0 ] || fail "quit: exit status $status after ESC"
+periods=$(grep -Eo 'Call winmm\.time(Begin|End)Period\([0-9a-f]+\)' "$tmp/quit.stderr" | tr '\n' ' ' || true)
+[ "$periods" = "Call winmm.timeBeginPeriod(00000001) Call winmm.timeEndPeriod(00000001) " ] ||
+  fail "quit: the timer period calls were '$periods', expected a 1 ms period asked for and given back"
+echo "quit: the 1 ms timer period was asked for and given back"
 
 # Run 3: the console's code page must not change the picture: the cells are Unicode, not bytes
 # in whatever code page the console has.
