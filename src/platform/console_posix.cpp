@@ -189,7 +189,8 @@ void build_grid() {
     build_view_grid(buffer_chars, buffer_attrs, shown_view, truecolor, charset, columns, rows, next_grid);
 }
 
-// One line on the normal screen after the show when part of the picture was not shown.
+// One line on the normal screen after the show when part of the picture was not shown (short
+// enough for an 80-column terminal).
 void print_view_notice() {
     if (cut_columns == 0) {
         return;
@@ -197,8 +198,7 @@ void print_view_notice() {
     const view_placement whole = place_view(cut_view, grid_max_columns, grid_max_rows);
     char line[160];
     const int length = std::snprintf(line, sizeof line,
-                                     "kaxo: the terminal had %d x %d cells, too few for the whole picture; "
-                                     "%d x %d shows all of it.\n",
+                                     "kaxo: the terminal had %d x %d cells; the whole picture needs %d x %d.\n",
                                      cut_columns, cut_rows, whole.view_columns, whole.view_rows);
     cut_columns = 0;
     if (length > 0) {

@@ -77,13 +77,13 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
         const char* notice;  // "" when the whole picture was seen
     } cases[] = {
         {console_view::automatic, 80, 24, false, picture_view::blocks,
-         "kaxo: the terminal had 80 x 24 cells, too few for the whole picture; 80 x 25 shows all of it.\r\n"},
+         "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25.\r\n"},
         {console_view::automatic, 80, 24, true, picture_view::blocks, nullptr},
         {console_view::automatic, 120, 60, true, picture_view::cells, ""},
         {console_view::automatic, 80, 25, false, picture_view::blocks, ""},
         {console_view::blocks, 80, 50, true, picture_view::blocks, ""},
         {console_view::cells, 100, 30, false, picture_view::cells,
-         "kaxo: the terminal had 100 x 30 cells, too few for the whole picture; 80 x 50 shows all of it.\r\n"},
+         "kaxo: the terminal had 100 x 30 cells; the whole picture needs 80 x 50.\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " chosen " +
@@ -136,8 +136,7 @@ TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
     ASSERT_EQ(session.next_report(), "restored");
     session.drain();
     const std::string after = after_the_show(session);
-    const std::string notice =
-        "kaxo: the terminal had 80 x 24 cells, too few for the whole picture; 80 x 25 shows all of it.\r\n";
+    const std::string notice = "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25.\r\n";
     EXPECT_NE(after.find(notice), std::string::npos) << after;
     EXPECT_EQ(after.find("kaxo:"), after.rfind("kaxo:")) << "one line";
     session.go();
