@@ -4,12 +4,13 @@
 # D a cell with the terminal's default foreground or background, P any other cell.
 use strict;
 use warnings;
-binmode STDIN, ':encoding(UTF-8)';
+# Works on bytes (perl-base has no decoding layers): a character is a UTF-8 sequence.
+binmode STDIN;
 local $/;
 my $s = <STDIN>;
 my ($fg, $bg) = ('', '');
 my $line = '';
-while ($s =~ /\G(?:\e\[([0-9;]*)m|(\n)|(.))/gcs) {
+while ($s =~ /\G(?:\e\[([0-9;]*)m|(\n)|([\xC0-\xFF][\x80-\xBF]*|.))/gcs) {
     if (defined $1) {
         my @p = split /;/, $1, -1;
         @p = ('0') unless @p;
@@ -34,7 +35,7 @@ while ($s =~ /\G(?:\e\[([0-9;]*)m|(\n)|(.))/gcs) {
     } else {
         my $c = $3;
         if ($fg eq '' || $bg eq '') { $line .= 'D' }
-        elsif ($c eq "\x{2580}") { $line .= 'H' }
+        elsif ($c eq "\xE2\x96\x80") { $line .= 'H' }
         elsif ($c eq ' ' && ($bg eq '40' || $bg eq '2;0;0;0')) { $line .= 'B' }
         else { $line .= 'P' }
     }
