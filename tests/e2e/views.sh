@@ -3,14 +3,16 @@
 # colours, ESC ends the show cleanly, and one line afterwards says what size shows everything. At
 # 120 x 60 the picture fills the centred 80 x 50, the rest is black, and nothing is said afterwards.
 source "$(dirname "$0")/common.bash" "$@"
+# A UTF-8 locale for tmux and the show alike, whatever the machine's own.
+export LC_ALL=C.UTF-8
 
 # Starts session $1 of $2 x $3 cells with COLORTERM=$4 running the pane command $5.
 start_sized_session() {
     SESSION=$1
     if tm has-session 2>/dev/null; then
-        tm new-session -d -x "$2" -y "$3" -e COLORTERM="$4" -s "$SESSION" -c "$WORK/run" "$5"
+        tm new-session -d -x "$2" -y "$3" -e COLORTERM="$4" -e LC_ALL=C.UTF-8 -s "$SESSION" -c "$WORK/run" "$5"
     else
-        tm -f /dev/null new-session -d -x "$2" -y "$3" -e COLORTERM="$4" -s "$SESSION" -c "$WORK/run" "$5"
+        tm -f /dev/null new-session -d -x "$2" -y "$3" -e COLORTERM="$4" -e LC_ALL=C.UTF-8 -s "$SESSION" -c "$WORK/run" "$5"
         tm set-option -g status off
     fi
 }
