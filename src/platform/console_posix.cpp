@@ -58,7 +58,6 @@ int clip_rows = console_rows;
 unsigned char buffer_chars[console_cells];  // the console screen buffer the shell writes into
 std::uint16_t buffer_attrs[console_cells];
 terminal_charset charset = terminal_charset::utf8;
-picture_view shown_view = picture_view::cells;  // the view of the last frame
 picture_view cut_view = picture_view::cells;    // the view of the last frame not shown whole
 int cut_columns = 0, cut_rows = 0;              // the terminal's size then; 0 x 0 when none was cut
 bool blocks_unsendable = false;                 // cells were shown where the charset lacks the half block
@@ -198,7 +197,7 @@ terminal_charset locale_charset() {
 void build_grid() {
     const int columns = clip_columns < grid_max_columns ? clip_columns : grid_max_columns;
     const int rows = clip_rows < grid_max_rows ? clip_rows : grid_max_rows;
-    shown_view = pick_view(chosen_view, columns, rows, charset);
+    const picture_view shown_view = pick_view(chosen_view, columns, rows, charset);
     if (shown_view != pick_view(chosen_view, columns, rows, terminal_charset::utf8)) {
         blocks_unsendable = true;
     }
