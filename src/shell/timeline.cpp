@@ -12,16 +12,7 @@ constexpr float ms_per_second = 1000.0f;
 float show_start_ms = 0.0f;
 frame_pacing show_pacing;
 
-// Waits (sleeping, never spinning) until the pacing lets a frame start, then gives its t.
-float next_frame_time() {
-    std::uint32_t now = clock_ms();
-    for (std::uint32_t wait = pacing_wait_ms(show_pacing, now); wait > 0; wait = pacing_wait_ms(show_pacing, now)) {
-        clock_pause(wait);
-        now = clock_ms();
-    }
-    pacing_start_frame(show_pacing, now);
-    return frame_time(now, show_start_ms);
-}
+float next_frame_time() { return paced_frame_time(show_pacing, show_start_ms); }
 
 void draw_and_present(int phase, float t) {
     draw_phase_frame(phase, t);
@@ -110,6 +101,17 @@ void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms) {
     }
     pacing.last_ms = now_ms;
     pacing.started = true;
+}
+
+float paced_frame_time(frame_pacing& pacing, float start_ms) {
+    std::uint32_t now = clock_ms();
+    // Sleeps, never spins: a wait is at least the rest of the current millisecond.
+    for (std::uint32_t wait = pacing_wait_ms(pacing, now); wait > 0; wait = pacing_wait_ms(pacing, now)) {
+        clock_pause(wait);
+        now = clock_ms();
+    }
+    pacing_start_frame(pacing, now);
+    return frame_time(now, start_ms);
 }
 
 void timeline_limit_fps(int fps_limit) { pacing_reset(show_pacing, fps_limit); }

@@ -43,6 +43,11 @@ std::uint32_t pacing_wait_ms(const frame_pacing& pacing, std::uint32_t now_ms);
 // Records that a frame starts at clock reading now_ms (after pacing_wait_ms gave 0).
 void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms);
 
+// Waits on the real clock, sleeping, until the pacing lets a frame start; records the start and
+// returns the frame's t for a show that started at clock reading start_ms. Used by run_timeline and
+// the pacing benchmark.
+float paced_frame_time(frame_pacing& pacing, float start_ms);
+
 // Sets the frame-rate limit of run_timeline (1..1000 frames per second; 0 for none). Called by
 // main before the first run.
 void timeline_limit_fps(int fps_limit);
