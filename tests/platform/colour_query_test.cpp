@@ -26,7 +26,9 @@ void script_query(const job_channel& channel) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     termios after;
     tcgetattr(STDIN_FILENO, &after);
-    const bool modes_kept = std::memcmp(&before, &after, sizeof before) == 0;
+    const bool modes_kept = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                            before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+                            std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
     channel.say(std::string(truecolor ? "24" : "16") + " " + std::to_string(ms) + " " + (modes_kept ? "kept" : "changed"));
     // Anything the query left unread would reach the keyboard: look for it without waiting long.
     termios raw = after;
