@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end: the FPS title is steady at a steady load (frames limited to 50 a second): over 3 s of
-# readings, no two in a row differ by more than a factor of 2, and none is above 50. Running free,
+# readings, no two in a row differ by more than a factor of 2, and none is above the limit. Running free,
 # the show's load changes with the picture; its readings are rates a millisecond clock allows.
 source "$(dirname "$0")/common.bash" "$@"
 
@@ -28,7 +28,8 @@ for run in free capped; do
     if [ $run = capped ]; then
         awk 'NR > 1 && ($1 > 2 * prev || prev > 2 * $1) { bad = 1 } { prev = $1 } END { exit bad }' <<<"$rates" ||
             fail "capped: readings jump: $(echo $rates)"
-        # The limit is an upper bound; a busy machine may deliver less.
+        # The limit is an upper bound (51: a window that opens on a late frame holds one more); a busy
+        # machine may deliver less.
         awk '$1 > 51 { bad = 1 } END { exit bad }' <<<"$rates" || fail "capped: above the limit of 50: $(echo $rates)"
     fi
     tm send-keys -t "$run" Escape
