@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End to end: --help and --version print and end at once, starting nothing; a bad option says so in
-# one line, prints the usage and ends with status 2; --mute plays no sound, touches no sound device
-# and shows no notice.
+# End to end: --help and --version print and end at once, starting nothing; a bad option or a
+# missing --music file is named in one line with the usage after it, and kaxo ends with status 2;
+# --mute plays no sound, touches no sound device and shows no notice.
 source "$(dirname "$0")/common.bash" "$@"
 
 played="$WORK/played.raw"
@@ -27,16 +27,27 @@ check_quick help 0 "Usage: kaxo" --help
 check_quick short-help 0 "--music FILE" -h --loop
 check_quick version 0 "kaxo 1.0.0" --version
 
-# A bad option: one line naming it and the usage, on standard error, and nothing on standard output.
-start_session bad "$(kaxo_command bad "$WORK/alsa-file.conf" "$WORK/bad.out" --fps 0)"
-begin
-wait_for has_ended 5 || fail "bad: did not end at once"
-[ "$(cat "$WORK/bad.status")" = 2 ] || fail "bad: status $(cat "$WORK/bad.status")"
-[ ! -s "$WORK/bad.out" ] || fail "bad: wrote to standard output"
-screen=$(tm capture-pane -p -t bad)
-[[ $screen == *"kaxo: bad value '0' for option '--fps'"* ]] || fail "bad: no message naming the option: $screen"
-[[ $screen == *"Usage: kaxo"* ]] || fail "bad: no usage"
-[ "$(q '#{alternate_on}')" = 0 ] || fail "bad: alternate screen on"
+# Bad input: one line naming it and the usage, on standard error, nothing on standard output, and
+# nothing started.
+check_bad() {
+    local name=$1 message=$2
+    shift 2
+    start_session "$name" "$(kaxo_command "$name" "$WORK/alsa-file.conf" "$WORK/$name.out" "$@")"
+    begin
+    wait_for has_ended 5 || fail "$name: did not end at once"
+    [ "$(cat "$WORK/$name.status")" = 2 ] || fail "$name: status $(cat "$WORK/$name.status")"
+    [ ! -s "$WORK/$name.out" ] || fail "$name: wrote to standard output"
+    local screen
+    screen=$(tm capture-pane -p -t "$name")
+    [[ $screen == *"$message"* ]] || fail "$name: no message '$message': $screen"
+    [[ $screen == *"Usage: kaxo"* ]] || fail "$name: no usage"
+    [ "$(q '#{alternate_on}')" = 0 ] || fail "$name: alternate screen on"
+    [ ! -e "$played" ] || fail "$name: a sound device was opened"
+}
+
+check_bad bad-fps "kaxo: bad value '0' for option '--fps'" --fps 0
+check_bad bad-option "kaxo: unknown option '--fast'" --mute --fast
+check_bad no-music "kaxo: no music file at '$WORK/none.mp3'" --music "$WORK/none.mp3"
 
 # --mute where no sound device works: no notice, the show starts at once.
 box_seen=0
