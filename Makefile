@@ -15,7 +15,8 @@ run:
 	@echo "Building kaxo (log in $(RUN_LOG))..."
 	@{ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF && \
 	   cmake --build build/release -j $(JOBS) --target kaxo kaxo-frame; } >$(RUN_LOG) 2>&1 || \
-	 { grep -E -A3 'error|Error' $(RUN_LOG) >&2 || tail -n 20 $(RUN_LOG) >&2; \
+	 { grep -E -A3 'error:|CMake Error|undefined reference' $(RUN_LOG) | grep -v -E '^g?make(\[[0-9]+\])?:' >&2 || \
+	     tail -n 20 $(RUN_LOG) >&2; \
 	   echo "The build failed; the whole log is in $(RUN_LOG)." >&2; exit 1; }
 	@./build/release/kaxo $(ARGS)
 
