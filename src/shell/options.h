@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 
-// What the command line asks for. Defaults: the show as designed, once, with sound if it can.
+// What the command line asks for. Defaults: the whole show once, with sound if it can, unpaced.
 struct kaxo_options {
     console_view view = console_view::automatic;
     console_colours colours = console_colours::detect;

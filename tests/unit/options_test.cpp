@@ -33,7 +33,7 @@ parsed parse(std::vector<std::string> words) {
     return result;
 }
 
-TEST(Options, NoArgumentsRunTheShowAsDesigned) {
+TEST(Options, NoArgumentsRunTheWholeShowOnceWithDefaults) {
     const parsed p = parse({});
     EXPECT_EQ(p.action, options_action::run);
     EXPECT_EQ(p.options.view, console_view::automatic);
