@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 
-// What the command line asks for. Defaults: the whole show once, with sound if it can, unpaced.
+// What the command line asks for. Defaults: the whole show once, with sound if it can, no frame-rate limit.
 struct kaxo_options {
     console_view view = console_view::automatic;
     console_colours colours = console_colours::detect;
