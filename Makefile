@@ -1,13 +1,33 @@
-# The show's two everyday commands: `make run` and `make test`.
+# The show's two everyday commands: `make run` and `make test`; and `make install PREFIX=...`.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+# Options for the show in `make run`, e.g. make run ARGS="--colours 24 --loop".
+ARGS ?=
+RUN_LOG := build/release.log
 
-.PHONY: run test build music windows wine-test clean
+.PHONY: run test install build music windows wine-test clean
 
+# Quiet: one line while building; the build's output goes to $(RUN_LOG), and only its errors are
+# shown when it fails.
 run:
 	@scripts/deps.sh run
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
-	cmake --build build/release -j $(JOBS) --target kaxo kaxo-frame
-	./build/release/kaxo
+	@mkdir -p build
+	@echo "Building kaxo (log in $(RUN_LOG))..."
+	@{ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF && \
+	   cmake --build build/release -j $(JOBS) --target kaxo kaxo-frame; } >$(RUN_LOG) 2>&1 || \
+	 { grep -E -A3 'error:|CMake Error|undefined reference' $(RUN_LOG) | grep -v -E '^g?make(\[[0-9]+\])?:' >&2 || \
+	     tail -n 20 $(RUN_LOG) >&2; \
+	   echo "The build failed; the whole log is in $(RUN_LOG)." >&2; exit 1; }
+	@./build/release/kaxo $(ARGS)
+
+# Installs kaxo and kaxo-frame, the music and the manual page under PREFIX (DESTDIR is honoured).
+# The program looks for its music in PREFIX/share/kaxo, so the build is configured for PREFIX.
+install:
+	@scripts/deps.sh run
+	cmake -S . -B build/install -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX)) >/dev/null
+	cmake --build build/install -j $(JOBS) --target kaxo kaxo-frame
+	cmake --install build/install
 
 test:
 	@scripts/deps.sh test

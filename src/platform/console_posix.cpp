@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/colour_query.h"
 #include "platform/cp437.h"
 #include "platform/frame_encoder.h"
 #include "platform/terminal_posix.h"
@@ -305,7 +306,7 @@ void console_open() {
         show_modes.c_cc[VTIME] = 0;
     }
     charset = locale_charset();
-    truecolor = chosen_colours == console_colours::detect ? terminal_truecolor_requested()
+    truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
                                                           : chosen_colours == console_colours::truecolor;
     read_clip();
     terminal_screen_forget(shown);

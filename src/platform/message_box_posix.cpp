@@ -1,9 +1,11 @@
-// Message box on a POSIX terminal: a framed box in the middle of the screen, closed by Enter,
-// Space or Esc.
+// Message box on a POSIX terminal: a framed box in the middle of the screen, closed by any key or
+// by itself when its time is up.
 #include "platform/message_box.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_posix.h"
@@ -15,7 +17,7 @@ constexpr int widest_text = 56;   // columns of text inside the frame
 constexpr int most_lines = 12;    // lines of text inside the frame
 constexpr int poll_ms = 200;      // how often a resize or a return from suspension is noticed
 const char box_colours[] = "\x1b[0;30;47m";  // black on light grey
-const char ok_label[] = "< OK >";
+const char keys_label[] = "Any key goes on, Esc ends the show";
 // Code page 437 frame pieces.
 constexpr unsigned char corner_top_left = 0xDA, corner_top_right = 0xBF;
 constexpr unsigned char corner_bottom_left = 0xC0, corner_bottom_right = 0xD9;
@@ -120,32 +122,40 @@ void draw_box(const char* caption, const char* text) {
             const text_line& line = lines[r - 2];
             std::memcpy(row_cells + 2, line.start, static_cast<std::size_t>(line.length));
         } else if (r == height - 2) {
-            const int label_length = static_cast<int>(sizeof ok_label - 1);
-            std::memcpy(row_cells + (outer - label_length) / 2, ok_label, sizeof ok_label - 1);
+            const int label_length = static_cast<int>(sizeof keys_label - 1);
+            const int shown = label_length < outer - 4 ? label_length : outer - 4;
+            std::memcpy(row_cells + (outer - shown) / 2, keys_label, static_cast<std::size_t>(shown));
         }
         draw_row(top + r, left, screen_columns, row_cells, outer);
     }
 }
 
-bool closes_box(int key) { return key == '\r' || key == '\n' || key == ' ' || key == 27; }
+constexpr int escape_key = 27;
 
 }  // namespace
 
-void message_box_show(const char* caption, const char* text) {
+message_box_close message_box_show(const char* caption, const char* text, unsigned timeout_ms) {
     if (!console_on_terminal()) {
-        return;
+        return message_box_close::timeout;
     }
     draw_box(caption, text);
     unsigned losses = console_screen_losses();
+    const std::uint32_t shown_at = clock_ms();
+    message_box_close closed = message_box_close::timeout;
     for (;;) {
         if (keyboard_hit()) {
-            if (closes_box(keyboard_get())) {
-                break;
-            }
-            continue;
+            closed = keyboard_get() == escape_key ? message_box_close::escape : message_box_close::key;
+            break;
         }
-        if (!keyboard_wait(poll_ms)) {
-            break;  // nobody can answer
+        const std::uint32_t waited = clock_ms() - shown_at;
+        if (waited >= timeout_ms) {
+            break;
+        }
+        const std::uint32_t left = timeout_ms - waited;
+        const int step = left < static_cast<std::uint32_t>(poll_ms) ? static_cast<int>(left) : poll_ms;
+        // Without a keyboard the notice still stays up for its time, for whoever watches.
+        if (!keyboard_wait(step)) {
+            clock_pause(static_cast<std::uint32_t>(step));
         }
         if (console_screen_losses() != losses) {
             losses = console_screen_losses();
@@ -156,4 +166,5 @@ void message_box_show(const char* caption, const char* text) {
     const char clear[] = "\x1b[0m\x1b[2J";
     terminal_write_all(clear, sizeof clear - 1);
     console_redraw_all();
+    return closed;
 }

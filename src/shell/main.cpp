@@ -1,19 +1,63 @@
-// kaxo: a 55-second text-mode show of real-time effects with music. Arguments are ignored.
+// kaxo: a 55-second text-mode show of real-time effects with music; options in shell/options.h.
+#include <cstdio>
+
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
 #include "shell/music.h"
+#include "shell/options.h"
 #include "shell/timeline.h"
 
 namespace {
 constexpr const char* startup_title = "Kaxo_rud by Velmarquin !  fullscreen = Alt + Entrer";
 constexpr std::uint32_t settle_ms = 100;
 constexpr std::uint32_t farewell_ms = 500;
+constexpr int status_bad_usage = 2;
+constexpr int status_write_failed = 1;
+
+// Ends an informational run (--help, --version): 0, or 1 with a message when stdout failed.
+int finish_output() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kaxo: could not write the output\n");
+        return status_write_failed;
+    }
+    return 0;
+}
+
+int bad_usage(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+    print_usage(stderr);
+    return status_bad_usage;
+}
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    kaxo_options options;
+    char error[512];
+    switch (parse_options(argc, argv, options, error, sizeof error)) {
+        case options_action::help:
+            print_usage(stdout);
+            return finish_output();
+        case options_action::version:
+            print_version(stdout);
+            return finish_output();
+        case options_action::bad:
+            return bad_usage(error);
+        case options_action::run:
+            break;
+    }
+    // A music file asked for by name must be there: falling back to another would surprise.
+    if (!options.mute && options.music != nullptr && !music_file_usable(options.music)) {
+        std::snprintf(error, sizeof error, "kaxo: no music file at '%s' (it must be a regular file)", options.music);
+        return bad_usage(error);
+    }
+    const char* music = options.mute ? nullptr : find_music(options.music);
+    console_choose_view(options.view);
+    console_choose_colours(options.colours);
+    timeline_limit_fps(options.fps);
+
     console_open();
     console_set_title(startup_title);
     console_set_size(screen_columns, screen_rows);
@@ -21,8 +65,15 @@ int main() {
     build_colour_cube();
     clock_pause(settle_ms);
     console_clear();
-    start_music();
-    run_timeline();
+    if (!options.mute && start_music(music) == music_outcome::escape) {
+        audio_free();
+        return 0;
+    }
+    for (;;) {
+        run_timeline();
+        if (!options.loop) break;
+        restart_music();
+    }
     audio_free();
     clock_pause(farewell_ms);
     return 0;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -10,12 +11,12 @@
 #include "shading/render_buffers.h"
 
 char fps_title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
-float last_frame_ms = 0.0f;
 
 namespace {
 constexpr int escape_key = 27;
-// Highest rate a millisecond clock can measure: a frame shorter than 1 ms reads as 0 ms.
-constexpr float highest_rate = 1000.0f;
+// The highest rate four digits can show.
+constexpr double highest_rate = 9999.0;
+fps_meter title_meter;
 }  // namespace
 
 void present_frame() {
@@ -31,22 +32,42 @@ void poll_escape() {
     if (keyboard_get() == escape_key) std::exit(0);
 }
 
-void write_fps_digits(char* title, double interval_ms) {
-    const double interval = interval_ms / 1000.0;
-    // No whole millisecond passed: the frame was at least as fast as the clock can tell.
-    float rate = interval > 0.0 ? static_cast<float>(std::floor(1.0 / interval)) : highest_rate;
+void write_fps_digits(char* title, double rate) {
+    // Checked as "not within range" so that a NaN rate also lands on 0.
+    if (!(rate >= 0.0)) rate = 0.0;
     if (rate > highest_rate) rate = highest_rate;
+    float left = static_cast<float>(std::floor(rate));
     for (int p = 3; p >= 0; --p) {
         const double unit = std::pow(10.0, p);
-        const int q = static_cast<int>(static_cast<double>(rate) / unit);
+        const int q = static_cast<int>(static_cast<double>(left) / unit);
         title[4 + (3 - p)] = static_cast<char>('0' + q);
-        rate = static_cast<float>(static_cast<double>(rate) - q * unit);
+        left = static_cast<float>(static_cast<double>(left) - q * unit);
     }
 }
 
+bool fps_meter_tick(fps_meter& meter, std::uint32_t now_ms, char* title) {
+    if (!meter.shown) {
+        // The first frame replaces the start-up title before any rate can be measured.
+        meter.shown = true;
+        meter.window_start_ms = now_ms;
+        meter.frames = 0;
+        write_fps_digits(title, 0.0);
+        return true;
+    }
+    meter.frames += 1;
+    const std::uint32_t elapsed = now_ms - meter.window_start_ms;
+    if (elapsed < fps_window_ms) return false;
+    write_fps_digits(title, static_cast<double>(meter.frames) * 1000.0 / static_cast<double>(elapsed));
+    meter.window_start_ms = now_ms;
+    meter.frames = 0;
+    return true;
+}
+
 void update_fps_title() {
-    const std::uint32_t now = clock_ms();
-    write_fps_digits(fps_title, static_cast<double>(now) - static_cast<double>(last_frame_ms));
+    char digits[4];
+    std::memcpy(digits, fps_title + 4, sizeof digits);
+    const bool first = title_meter.shown == false;
+    if (!fps_meter_tick(title_meter, clock_ms(), fps_title)) return;
+    if (!first && std::memcmp(digits, fps_title + 4, sizeof digits) == 0) return;
     console_set_title(fps_title);
-    last_frame_ms = static_cast<float>(clock_ms());
 }

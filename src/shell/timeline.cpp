@@ -1,6 +1,8 @@
 // Scene timeline: the show's three timed phases and the scenes each frame calls.
 #include "shell/timeline.h"
 
+#include <cmath>
+
 #include "platform/clock.h"
 #include "scenes/scenes.h"
 #include "shell/present.h"
@@ -8,8 +10,9 @@
 namespace {
 constexpr float ms_per_second = 1000.0f;
 float show_start_ms = 0.0f;
+frame_pacing show_pacing;
 
-float next_frame_time() { return frame_time(clock_ms(), show_start_ms); }
+float next_frame_time() { return paced_frame_time(show_pacing, show_start_ms); }
 
 void draw_and_present(int phase, float t) {
     draw_phase_frame(phase, t);
@@ -73,6 +76,45 @@ void run_phases(float (*next_time)(), void (*frame)(int phase, float t)) {
     if (t < phase2_end) t = run_phase(2, phase2_end, next_time, frame);
     if (t < phase3_end) run_phase(3, phase3_end, next_time, frame);
 }
+
+void pacing_reset(frame_pacing& pacing, int fps_limit) {
+    pacing = frame_pacing{};
+    pacing.interval_ms = fps_limit > 0 ? 1000.0 / fps_limit : 0.0;
+}
+
+std::uint32_t pacing_wait_ms(const frame_pacing& pacing, std::uint32_t now_ms) {
+    if (!pacing.started) return 0;
+    // The clock has not moved on: the next millisecond brings a new t.
+    if (now_ms == pacing.last_ms) return 1;
+    const double now = static_cast<double>(now_ms);
+    if (now >= pacing.due_ms) return 0;
+    return static_cast<std::uint32_t>(std::ceil(pacing.due_ms - now));
+}
+
+void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms) {
+    const double now = static_cast<double>(now_ms);
+    if (pacing.interval_ms > 0.0) {
+        // Frames keep to the limit's grid on average; after a slow frame the grid starts afresh
+        // instead of drawing a burst of frames to catch up.
+        const double next = pacing.started ? pacing.due_ms + pacing.interval_ms : now + pacing.interval_ms;
+        pacing.due_ms = next <= now ? now + pacing.interval_ms : next;
+    }
+    pacing.last_ms = now_ms;
+    pacing.started = true;
+}
+
+float paced_frame_time(frame_pacing& pacing, float start_ms) {
+    std::uint32_t now = clock_ms();
+    // Sleeps, never spins: a wait is at least the rest of the current millisecond.
+    for (std::uint32_t wait = pacing_wait_ms(pacing, now); wait > 0; wait = pacing_wait_ms(pacing, now)) {
+        clock_pause(wait);
+        now = clock_ms();
+    }
+    pacing_start_frame(pacing, now);
+    return frame_time(now, start_ms);
+}
+
+void timeline_limit_fps(int fps_limit) { pacing_reset(show_pacing, fps_limit); }
 
 void run_timeline() {
     show_start_ms = static_cast<float>(clock_ms());

@@ -24,5 +24,34 @@ void draw_frame_at(float t);
 // Returns after the first frame of phase 3 with t >= 55 (or when phases are skipped).
 void run_phases(float (*next_time)(), void (*frame)(int phase, float t));
 
-// Runs the show on the real clock, presenting every frame; returns when the show is over.
+// Frame pacing: when the next frame may start. A frame never starts in the millisecond of the
+// previous one (it would show the same t, so the same picture), and with a limit, no earlier than
+// one frame interval after the previous frame was due.
+struct frame_pacing {
+    double interval_ms = 0.0;      // 1000 / limit, or 0 for no limit
+    double due_ms = 0.0;           // earliest start of the next frame under the limit
+    std::uint32_t last_ms = 0;     // clock reading of the previous frame
+    bool started = false;          // a frame has started
+};
+
+// Sets the limit in frames per second (1..1000; 0 for none) and forgets earlier frames.
+void pacing_reset(frame_pacing& pacing, int fps_limit);
+
+// Milliseconds to wait before a frame may start at clock reading now_ms; 0 when it may start now.
+std::uint32_t pacing_wait_ms(const frame_pacing& pacing, std::uint32_t now_ms);
+
+// Records that a frame starts at clock reading now_ms (after pacing_wait_ms gave 0).
+void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms);
+
+// Waits on the real clock, sleeping, until the pacing lets a frame start; records the start and
+// returns the frame's t for a show that started at clock reading start_ms. Used by run_timeline and
+// the pacing benchmark.
+float paced_frame_time(frame_pacing& pacing, float start_ms);
+
+// Sets the frame-rate limit of run_timeline (1..1000 frames per second; 0 for none). Called by
+// main before the first run.
+void timeline_limit_fps(int fps_limit);
+
+// Runs the show on the real clock, presenting every frame; returns when the show is over. Can be
+// called again to run the show once more from its start.
 void run_timeline();

@@ -53,17 +53,22 @@ start_session() {
 # The pane command: waits for the go of `begin`, then runs kaxo between two readings of the terminal
 # modes and of the clock, and keeps the pane open afterwards so its state can be read. Files land in
 # $WORK/<name>.*: modes-before, modes-after, start, end, pid, status.
-# Arguments: the session name, the ALSA configuration, and optionally a file for standard output.
+# Arguments: the session name, the ALSA configuration, optionally a file for standard output ("" for
+# the terminal), then any arguments for kaxo.
 cat > "$WORK/run-kaxo" <<'SCRIPT'
 #!/bin/sh
 w="$WORK/$1"
 while [ ! -e "$w.go" ]; do sleep 0.05; done
 stty -g > "$w.modes-before"
 date +%s.%N > "$w.start"
-if [ -n "${3:-}" ]; then
-    ALSA_CONFIG_PATH=$2 sh -c 'echo $$ > "$0"; exec "$1"' "$w.pid" "$KAXO" > "$3"
+alsa=$2
+out=${3:-}
+shift 2
+[ $# -gt 0 ] && shift
+if [ -n "$out" ]; then
+    ALSA_CONFIG_PATH=$alsa sh -c 'echo $$ > "$0"; exec "$@"' "$w.pid" "$KAXO" "$@" > "$out"
 else
-    ALSA_CONFIG_PATH=$2 sh -c 'echo $$ > "$0"; exec "$1"' "$w.pid" "$KAXO"
+    ALSA_CONFIG_PATH=$alsa sh -c 'echo $$ > "$0"; exec "$@"' "$w.pid" "$KAXO" "$@"
 fi
 echo $? > "$w.tmp"
 date +%s.%N > "$w.end"
@@ -74,6 +79,8 @@ SCRIPT
 chmod +x "$WORK/run-kaxo"
 kaxo_command() {
     printf 'env WORK=%q KAXO=%q %q %q %q %q' "$WORK" "$KAXO" "$WORK/run-kaxo" "$1" "$2" "${3:-}"
+    [ $# -gt 3 ] && printf ' %q' "${@:4}"
+    return 0
 }
 
 # Gives the pane a title of its own for kaxo to find and lets the pane command go on.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,8 +19,9 @@
 namespace {
 
 const char startup_title[] = "Kaxo_rud by Velmarquin !  fullscreen = Alt + Entrer";
-const char box_caption[] = "Incorrect BASS.DLL";
+const char box_caption[] = "No sound";
 const char box_text[] = "No sound device could be opened. The show goes on without music.";
+constexpr unsigned box_timeout_ms = 3000;
 
 struct frame {
     unsigned char chars[console_cells];
@@ -152,8 +154,8 @@ void script_keys(const job_channel& channel) {
 void script_message_box(const job_channel& channel) {
     start_like_the_shell();
     console_clear();
-    message_box_show(box_caption, box_text);
-    channel.say("closed");
+    const message_box_close how = message_box_show(box_caption, box_text, box_timeout_ms);
+    channel.say(how == message_box_close::key ? "closed by key" : how == message_box_close::escape ? "closed by escape" : "closed by time");
     while (!keyboard_hit()) {
         if (!keyboard_wait(1000)) break;
     }
@@ -163,7 +165,7 @@ void script_message_box(const job_channel& channel) {
 void script_everything_once(const job_channel& channel) {
     start_like_the_shell();
     console_clear();
-    message_box_show(box_caption, box_text);
+    message_box_show(box_caption, box_text, box_timeout_ms);
     present(frame_a());
     console_set_title("FPS=0001");
     present(frame_b());
@@ -290,15 +292,20 @@ TEST(Keyboard, LoneEscapeIs27AndKeySequencesAreOtherKeysWithoutEcho) {
     EXPECT_EQ(session.output.size(), mark) << "typed keys are not echoed";
 }
 
-TEST(MessageBox, IsCentredAndClosedOnlyByEnterSpaceOrEscWhichItConsumes) {
-    pty_session session(session_options{}, script_message_box);
-    int top = -1;
-    for (int attempt = 0; attempt < 100 && top < 0; ++attempt) {
+// Waits until the box's caption shows; its row, or -1.
+int box_top(pty_session& session) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         session.drain(50);
-        for (int row = 0; row < console_rows && top < 0; ++row) {
-            if (row_text(session.term, row, console_columns).find(box_caption) != std::string::npos) top = row;
+        for (int row = 0; row < console_rows; ++row) {
+            if (row_text(session.term, row, console_columns).find(box_caption) != std::string::npos) return row;
         }
     }
+    return -1;
+}
+
+TEST(MessageBox, IsCentredAndSaysWhichKeysDoWhat) {
+    pty_session session(session_options{}, script_message_box);
+    const int top = box_top(session);
     ASSERT_GE(top, 0) << "the caption is shown";
     // The frame: top-left corner, caption in the top edge, the text, and a bottom edge below.
     int left = -1, right = -1, bottom = -1;
@@ -317,23 +324,34 @@ TEST(MessageBox, IsCentredAndClosedOnlyByEnterSpaceOrEscWhichItConsumes) {
     std::string inside;
     for (int row = top + 1; row < bottom; ++row) inside += row_text(session.term, row, console_columns) + " ";
     EXPECT_NE(inside.find("The show goes on"), std::string::npos) << inside;
-    EXPECT_NE(inside.find("OK"), std::string::npos);
-
-    session.type("\x1b[A");
-    session.type("x");
-    EXPECT_EQ(session.next_report(500), "") << "an arrow key or a letter does not close it";
-    session.type("\r");
-    EXPECT_EQ(session.next_report(), "closed");
-    session.type("z");
-    EXPECT_EQ(session.next_report(), "key 122") << "the closing key was consumed, the next one is read";
+    EXPECT_NE(inside.find("Any key goes on, Esc ends the show"), std::string::npos) << inside;
 }
 
-TEST(MessageBox, ReturnsAtOnceWhenNoTerminalCanAnswer) {
-    session_options options;
-    options.stdin_terminal = false;
-    pty_session session(options, script_message_box);
-    EXPECT_EQ(session.next_report(), "closed");
-    EXPECT_EQ(session.next_report(), "key -1");
+TEST(MessageBox, AnyKeyClosesItAndIsConsumedEscSaysSo) {
+    const struct { const char* keys; const char* report; } cases[] = {
+        {"x", "closed by key"}, {"\r", "closed by key"}, {"\x1b[A", "closed by key"}, {"\x1b", "closed by escape"},
+    };
+    for (const auto& c : cases) {
+        pty_session session(session_options{}, script_message_box);
+        ASSERT_GE(box_top(session), 0);
+        session.type(c.keys);
+        EXPECT_EQ(session.next_report(2000), c.report) << ::testing::PrintToString(c.keys);
+        session.type("z");
+        EXPECT_EQ(session.next_report(), "key 122") << "the closing key was consumed, the next one is read";
+    }
+}
+
+TEST(MessageBox, ClosesByItselfWhenNobodyAnswers) {
+    for (const bool keyboard : {true, false}) {
+        session_options options;
+        options.stdin_terminal = keyboard;
+        pty_session session(options, script_message_box);
+        const auto shown = std::chrono::steady_clock::now();
+        EXPECT_EQ(session.next_report(10000), "closed by time") << "keyboard " << keyboard;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+        EXPECT_GE(seconds, 2.5) << "the notice stays up for its time";
+        EXPECT_LE(seconds, 8.0);
+    }
 }
 
 TEST(ConsoleOffTerminal, WritesNothingWhenStandardOutputIsNotATerminal) {

@@ -1,6 +1,8 @@
 // Frame-rate title digits, frame times and the timeline's phases and switches.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,22 +11,67 @@
 
 namespace {
 
-std::string digits_for(double interval_ms) {
+std::string digits_for(double rate) {
     char title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
-    write_fps_digits(title, interval_ms);
+    write_fps_digits(title, rate);
     return title;
 }
 
-TEST(FpsTitle, DigitsFollowTheFrameInterval) {
-    const struct { double ms; const char* title; } cases[] = {
-        {1, "FPS=1000"}, {17, "FPS=0058"}, {1000, "FPS=0001"}, {1001, "FPS=0000"},
-        {2, "FPS=0500"}, {3, "FPS=0333"}, {1e9, "FPS=0000"},
+TEST(FpsTitle, DigitsAreTheFlooredRateZeroPaddedWithinFourDigits) {
+    const struct { double rate; const char* title; } cases[] = {
+        {0, "FPS=0000"}, {0.99, "FPS=0000"}, {58.8, "FPS=0058"}, {160, "FPS=0160"}, {999.999, "FPS=0999"},
+        {1000, "FPS=1000"}, {9999, "FPS=9999"}, {12345, "FPS=9999"}, {1e300, "FPS=9999"}, {-3, "FPS=0000"},
+        {std::nan(""), "FPS=0000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(digits_for(c.ms), c.title) << c.ms;
+    for (const auto& c : cases) EXPECT_EQ(digits_for(c.rate), c.title) << c.rate;
 }
 
-TEST(FpsTitle, IntervalsOfZeroOrBelowShowTheHighestMeasurableRate) {
-    for (double ms : {0.0, -0.0, -1.0, -5000.0}) EXPECT_EQ(digits_for(ms), "FPS=1000") << ms;
+// Feeds frames presented at the given clock readings to a fresh meter; returns each title written.
+std::vector<std::string> titles_for(const std::vector<std::uint32_t>& frame_ms) {
+    fps_meter meter;
+    char title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
+    std::vector<std::string> written;
+    for (std::uint32_t now : frame_ms) {
+        if (fps_meter_tick(meter, now, title)) written.emplace_back(title);
+    }
+    return written;
+}
+
+// Frame start readings from start_ms on, the intervals repeating in turn, up to end_ms.
+std::vector<std::uint32_t> frames(std::uint32_t start_ms, std::uint32_t end_ms, std::vector<std::uint32_t> intervals) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t now = start_ms, i = 0; now <= end_ms; now += intervals[i++ % intervals.size()]) out.push_back(now);
+    return out;
+}
+
+TEST(FpsTitle, FirstFrameShowsZeroThenEachHalfSecondShowsTheMeanRate) {
+    // Frames 6 and 7 ms apart in turn: one frame per 6.5 ms, 153.8 frames per second. Read one at a
+    // time on a millisecond clock they would show 166 and 142 in turn.
+    const auto titles = titles_for(frames(12345, 12345 + 3000, {6, 7}));
+    ASSERT_GE(titles.size(), 6u);
+    EXPECT_EQ(titles[0], "FPS=0000");
+    for (std::size_t i = 1; i < titles.size(); ++i) EXPECT_TRUE(titles[i] == "FPS=0153" || titles[i] == "FPS=0154") << titles[i];
+}
+
+TEST(FpsTitle, FramesWithinOneMillisecondAndLongStallsGiveTheTrueMean) {
+    const struct {
+        std::vector<std::uint32_t> intervals;
+        const char* title;
+    } cases[] = {
+        {{1}, "FPS=1000"},               // one frame each millisecond
+        {{1, 1, 1, 1, 96}, "FPS=0050"},  // bursts and stalls: 5 frames per 100 ms
+        {{250}, "FPS=0004"},             // slow frames: the window stretches to the next frame
+        {{2000}, "FPS=0000"},            // under one frame per second
+    };
+    for (const auto& c : cases) {
+        const auto titles = titles_for(frames(0, 10000, c.intervals));
+        ASSERT_GE(titles.size(), 3u);
+        EXPECT_EQ(titles.back(), c.title) << c.title;
+    }
+}
+
+TEST(FpsTitle, AtMostTwoUpdatesASecond) {
+    EXPECT_EQ(titles_for(frames(0, 10000, {1})).size(), 1u + 20u);
 }
 
 TEST(FrameTime, MillisecondsBecomeSinglePrecisionSeconds) {
@@ -73,6 +120,75 @@ TEST(Timeline, PhaseForTimeMatchesTheBackToBackSchedule) {
     const struct { float t; int phase; } cases[] = {
         {0.0f, 1}, {12.999f, 1}, {13.0f, 2}, {34.999f, 2}, {35.0f, 3}, {55.0f, 3}};
     for (const auto& c : cases) EXPECT_EQ(phase_for_time(c.t), c.phase) << c.t;
+}
+
+// Waits the pacing asks for, and frame starts, on a scripted clock.
+struct paced_run {
+    std::vector<std::uint32_t> starts;
+    std::uint32_t slept_ms = 0;
+    int sleeps = 0;
+};
+
+// Runs frames that each take work_ms of clock time, under a limit, until the clock reaches end_ms.
+paced_run run_paced(int fps_limit, std::uint32_t work_ms, std::uint32_t end_ms) {
+    frame_pacing pacing;
+    pacing_reset(pacing, fps_limit);
+    paced_run run;
+    std::uint32_t now = 1000;
+    while (now < end_ms) {
+        const std::uint32_t wait = pacing_wait_ms(pacing, now);
+        if (wait > 0) {
+            now += wait;
+            run.slept_ms += wait;
+            ++run.sleeps;
+            continue;
+        }
+        pacing_start_frame(pacing, now);
+        run.starts.push_back(now);
+        now += work_ms;
+    }
+    return run;
+}
+
+TEST(Pacing, NoTwoFramesStartInTheSameMillisecond) {
+    // Frames faster than the clock: without pacing most would repeat the previous t.
+    const paced_run run = run_paced(0, 0, 1100);
+    ASSERT_EQ(run.starts.size(), 100u);
+    for (std::size_t i = 1; i < run.starts.size(); ++i) EXPECT_EQ(run.starts[i], run.starts[i - 1] + 1);
+    EXPECT_EQ(run.sleeps, 100) << "one sleep to the next millisecond per frame, no spinning";
+}
+
+TEST(Pacing, SlowFramesNeverWait) {
+    const paced_run run = run_paced(0, 3, 1300);
+    EXPECT_EQ(run.sleeps, 0);
+    EXPECT_EQ(run.starts.size(), 100u);
+}
+
+TEST(Pacing, LimitKeepsTheMeanRateWithoutBursts) {
+    const struct { int fps; std::uint32_t work_ms; std::size_t frames_in_10s; } cases[] = {
+        {60, 0, 600}, {60, 5, 600}, {1, 0, 10}, {1000, 0, 10000}, {7, 2, 70},
+        {60, 40, 250},  // slower than the limit: back to back, as without it
+    };
+    for (const auto& c : cases) {
+        const paced_run run = run_paced(c.fps, c.work_ms, 11000);
+        EXPECT_NEAR(static_cast<double>(run.starts.size()), static_cast<double>(c.frames_in_10s), 1.0) << c.fps;
+        const double interval = 1000.0 / c.fps;
+        for (std::size_t i = 1; i < run.starts.size(); ++i) {
+            EXPECT_GE(run.starts[i] - run.starts[i - 1], std::floor(interval)) << c.fps << " frame " << i;
+        }
+    }
+}
+
+TEST(Pacing, AfterAStallTheLimitDoesNotCatchUpWithABurst) {
+    frame_pacing pacing;
+    pacing_reset(pacing, 100);  // a frame each 10 ms
+    pacing_start_frame(pacing, 0);
+    EXPECT_EQ(pacing_wait_ms(pacing, 4), 6u);
+    pacing_start_frame(pacing, 10);
+    // A 500 ms stall: the next frame may start at once, the one after 10 ms later.
+    EXPECT_EQ(pacing_wait_ms(pacing, 510), 0u);
+    pacing_start_frame(pacing, 510);
+    EXPECT_EQ(pacing_wait_ms(pacing, 511), 9u);
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+// Command line: the options kaxo accepts, their parsing and the usage text.
+#include "shell/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/music.h"
+
+#ifndef KAXO_VERSION
+#define KAXO_VERSION "0.0.0"
+#endif
+
+namespace {
+
+// Codes of the long options that have no short form; above any character code.
+enum long_only : int { opt_view = 0x100, opt_colours, opt_mute, opt_music, opt_loop, opt_fps };
+
+// '+': stop at the first operand instead of reordering argv; ':': a missing value is told apart.
+const char short_options[] = "+:hV";
+
+const option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"view", required_argument, nullptr, opt_view},
+    {"colours", required_argument, nullptr, opt_colours},
+    {"colors", required_argument, nullptr, opt_colours},
+    {"mute", no_argument, nullptr, opt_mute},
+    {"music", required_argument, nullptr, opt_music},
+    {"loop", no_argument, nullptr, opt_loop},
+    {"fps", required_argument, nullptr, opt_fps},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as the user wrote it, for messages: "--name" without any "=value", or "-c".
+void option_name(const char* argument, int short_code, char* out, std::size_t size) {
+    if (argument != nullptr && std::strncmp(argument, "--", 2) == 0) {
+        const std::size_t length = std::strcspn(argument, "=");
+        std::snprintf(out, size, "%.*s", static_cast<int>(length), argument);
+        return;
+    }
+    std::snprintf(out, size, "-%c", short_code > 0x20 && short_code < 0x7F ? short_code : '?');
+}
+
+// A whole argument of decimal digits within lowest..highest; no sign, blanks or other bases.
+bool parse_count(const char* text, int lowest, int highest, int& value) {
+    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
+    if (std::strlen(text) > 9) return false;
+    const long parsed = std::strtol(text, nullptr, 10);
+    if (parsed < lowest || parsed > highest) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool parse_view(const char* text, console_view& view) {
+    if (std::strcmp(text, "cells") == 0) view = console_view::cells;
+    else if (std::strcmp(text, "blocks") == 0) view = console_view::blocks;
+    else if (std::strcmp(text, "auto") == 0) view = console_view::automatic;
+    else return false;
+    return true;
+}
+
+bool parse_colours(const char* text, console_colours& colours) {
+    if (std::strcmp(text, "16") == 0) colours = console_colours::sixteen;
+    else if (std::strcmp(text, "24") == 0) colours = console_colours::truecolor;
+    else return false;
+    return true;
+}
+
+// Applies one recognised option; false when its value is bad.
+bool apply(int code, const char* value, kaxo_options& options) {
+    switch (code) {
+        case opt_view: return parse_view(value, options.view);
+        case opt_colours: return parse_colours(value, options.colours);
+        case opt_mute: options.mute = true; return true;
+        case opt_music: options.music = value; return *value != '\0';
+        case opt_loop: options.loop = true; return true;
+        case opt_fps: return parse_count(value, fps_limit_lowest, fps_limit_highest, options.fps);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+options_action parse_options(int argc, char** argv, kaxo_options& options, char* error, std::size_t error_size) {
+    options = kaxo_options{};
+    error[0] = '\0';
+    opterr = 0;  // the messages are ours: one line naming the argument
+    optind = 0;  // a fresh scan, also when called again
+    options_action action = options_action::run;
+    char name[64];
+    for (;;) {
+        // With '+' nothing is reordered, so the argument being read is the one at optind now.
+        const int at = optind == 0 ? 1 : optind;
+        const char* argument = at < argc ? argv[at] : nullptr;
+        const int code = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (code == -1) break;
+        switch (code) {
+            case 'h':
+                if (action == options_action::run) action = options_action::help;
+                continue;
+            case 'V':
+                if (action == options_action::run) action = options_action::version;
+                continue;
+            case '?':
+                option_name(argument, optopt, name, sizeof name);
+                // A known option that takes no value was given one ("--mute=yes").
+                if (optopt != 0 && argument != nullptr && std::strncmp(argument, "--", 2) == 0) {
+                    std::snprintf(error, error_size, "kaxo: option '%s' takes no value", name);
+                } else {
+                    std::snprintf(error, error_size, "kaxo: unknown option '%s'", name);
+                }
+                return options_action::bad;
+            case ':':
+                option_name(argument, optopt, name, sizeof name);
+                std::snprintf(error, error_size, "kaxo: option '%s' needs a value", name);
+                return options_action::bad;
+            default:
+                break;
+        }
+        if (!apply(code, optarg, options)) {
+            option_name(argument, code, name, sizeof name);
+            std::snprintf(error, error_size, "kaxo: bad value '%s' for option '%s'", optarg, name);
+            return options_action::bad;
+        }
+    }
+    if (optind < argc) {
+        std::snprintf(error, error_size, "kaxo: unexpected argument '%s'", argv[optind]);
+        return options_action::bad;
+    }
+    return action;
+}
+
+void print_usage(std::FILE* out) {
+    char beside[music_path_capacity];
+    if (!music_beside_program(beside, sizeof beside)) std::snprintf(beside, sizeof beside, "beside the program");
+    std::fprintf(out,
+                 "Usage: kaxo [OPTION]...\n"
+                 "A 55-second text-mode show of real-time effects with music. ESC ends it.\n"
+                 "\n"
+                 "  -h, --help          show this help and exit\n"
+                 "  -V, --version       show the version and exit\n"
+                 "      --view MODE     cells: one terminal cell per picture cell (80 x 50);\n"
+                 "                      blocks: two picture rows per cell, as half blocks (80 x 25);\n"
+                 "                      auto (default): cells when the terminal has room, else blocks\n"
+                 "      --colours N     16: the terminal's 16 colours; 24: exact 24-bit colours\n"
+                 "                      (default: COLORTERM, else asking the terminal, else 16)\n"
+                 "      --colors N      the same as --colours\n"
+                 "      --mute          play no sound and show no notice about it\n"
+                 "      --music FILE    play FILE instead of the shipped music\n"
+                 "      --loop          start again from the beginning at the end, until ESC\n"
+                 "      --fps N         draw at most N frames per second (%d to %d); by default\n"
+                 "                      frames follow each other as fast as the clock moves on\n"
+                 "\n"
+                 "Without --music, the music is the first of these that exists:\n"
+                 "  %s\n"
+                 "  %s/%s\n"
+                 "  %s in the current folder\n"
+                 "and without any, the show plays silently.\n"
+                 "\n"
+                 "Exit status: 0 when the show ends or ESC is pressed, 2 for a bad command line.\n",
+                 fps_limit_lowest, fps_limit_highest, beside, music_data_dir, music_file, music_file);
+}
+
+void print_version(std::FILE* out) { std::fprintf(out, "kaxo %s\n", KAXO_VERSION); }
