@@ -1,9 +1,14 @@
 // kaxo-bench: time per call of each scene, of resolve_frame, of a whole frame per phase and of the cube
-// build, then the bytes per frame the console sends.
+// build, then the bytes per frame the console sends; or, with --verify, a hash of every frame of the show.
+#include <getopt.h>
+
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 
 #include "shading/colour_cube.h"
+#include "shading/frame_hash.h"
 #include "shading/render_buffers.h"
 #include "scenes/scenes.h"
 #include "shell/timeline.h"
@@ -66,9 +71,58 @@ double scene_micros(const scene_entry& e, float t) {
     });
 }
 
+// The show's clock counts whole milliseconds, so these are all the frames it can draw.
+constexpr std::uint32_t show_last_ms = 55000;
+
+const char* const usage = "usage: kaxo-bench [--json] | kaxo-bench --verify [FILE]";
+
+// Draws every frame of the show at 1 ms steps, as the show times them, and prints one FNV-1a 64-bit
+// hash over all of them; with a file name, also writes each frame's own hash there, one
+// "milliseconds hash" line per frame. Returns the exit status.
+int verify_frames(const char* dump_path) {
+    FILE* dump = nullptr;
+    if (dump_path) {
+        dump = std::fopen(dump_path, "w");
+        if (!dump) {
+            std::perror(dump_path);
+            return 1;
+        }
+    }
+    build_colour_cube();
+    std::uint64_t all = frame_hash_start;
+    for (std::uint32_t ms = 0; ms <= show_last_ms; ++ms) {
+        draw_frame_at(frame_time(ms, 0.0f));
+        all = hash_frame(all);
+        if (dump) std::fprintf(dump, "%" PRIu32 " %016" PRIx64 "\n", ms, hash_frame(frame_hash_start));
+    }
+    if (dump && std::fclose(dump) != 0) {
+        std::perror(dump_path);
+        return 1;
+    }
+    std::printf("kaxo-bench --verify: %" PRIu32 " frames (0 to %" PRIu32 " ms), FNV-1a 64 over all: %016" PRIx64 "\n",
+                show_last_ms + 1, show_last_ms, all);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    static const option options[] = {{"verify", no_argument, nullptr, 'v'}, {nullptr, 0, nullptr, 0}};
+    bool verify = false;
+    for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+        if (c != 'v') {
+            std::fprintf(stderr, "%s\n", usage);
+            return 2;
+        }
+        verify = true;
+    }
+    const int extra = argc - optind;
+    if (extra > (verify ? 1 : 0)) {
+        std::fprintf(stderr, "kaxo-bench: unexpected argument: %s\n%s\n", argv[optind + (verify ? 1 : 0)], usage);
+        return 2;
+    }
+    if (verify) return verify_frames(extra ? argv[optind] : nullptr);
+
     const auto start = bench_clock::now();
     build_colour_cube();
     const double cube_ms = std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
