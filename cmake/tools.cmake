@@ -2,7 +2,8 @@
 file(GLOB KAXO_COMPOSE_SOURCES CONFIGURE_DEPENDS tools/compose/*.cpp)
 list(FILTER KAXO_COMPOSE_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(kaxo_compose_lib STATIC ${KAXO_COMPOSE_SOURCES})
-target_include_directories(kaxo_compose_lib PUBLIC tools/compose)
+# The show times live with the scenes, which the soundtrack follows.
+target_include_directories(kaxo_compose_lib PUBLIC tools/compose src)
 
 add_executable(kaxo-compose tools/compose/main.cpp)
 target_link_libraries(kaxo-compose PRIVATE kaxo_compose_lib)

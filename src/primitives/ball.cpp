@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "shading/colour_cube.h"
+#include "primitives/light.h"
 #include "shading/render_buffers.h"
 
 float ball_table[ball_table_size][4];

@@ -3,8 +3,8 @@
 #include "primitives/triangle.h"
 
 #include "primitives/ball.h"
+#include "primitives/light.h"
 #include "primitives/vector.h"
-#include "shading/colour_cube.h"
 
 float triangle_slots[triangle_slot_count][9];
 

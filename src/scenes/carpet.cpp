@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "primitives/lib_trig.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
 
@@ -47,8 +48,6 @@ struct square_carpet {
 constexpr square_carpet thirds = {3, 2.0f, 4.0f, 2.0f, 3.0f};  // Sierpinski carpet of three levels
 constexpr square_carpet halves = {5, 1.5f, 4.5f, 3.0f, 2.0f};  // carpet of quarters of five levels
 
-float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
-float lib_sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
 float lib_floor(float v) { return static_cast<float>(std::floor(static_cast<double>(v))); }
 
 // Strictly between -limit and limit; false for NaN.

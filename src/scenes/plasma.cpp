@@ -1,6 +1,5 @@
 // Plasma: two swinging systems of concentric rings whose interference fills the backdrop.
-#include <cmath>
-
+#include "primitives/lib_trig.h"
 #include "primitives/vector.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
@@ -17,10 +16,6 @@ constexpr float centre_row = 25.0f;
 constexpr float plasma_red = 0.5f;
 constexpr float blue_time_divisor = 3.0f;   // blue 0.5 cos^2(t / 3)
 constexpr float blue_amplitude = 0.5f;
-
-// The C library's double cosine and sine of a float, rounded back to float.
-float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
-float lib_sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
 
 // Ring term of one centre at distance d: (1 + cos(k d)) / 2, within 0..1.
 float ring(float k, float d) { return (1.0f + lib_cos(k * d)) / 2.0f; }

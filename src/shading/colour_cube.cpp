@@ -23,8 +23,6 @@ float mix_ratio[cube_entries];
 std::int32_t back_attr[cube_entries];
 std::int32_t fore_attr[cube_entries];
 
-vec3 light_dir = {1.0f, 1.0f, 1.0f};
-
 namespace {
 
 // Start value of both searches; exceeds every distance in the cube.
@@ -82,7 +80,6 @@ void build_colour_cube() {
             for (int b = 0; b < cube_side; ++b) build_cube_point(r, g, b);
         }
     }
-    light_dir = vec_normalize(light_dir);
 }
 
 void shade_cell(int cell, float red, float green, float blue) {
