@@ -30,3 +30,14 @@ if(KAXO_TESTS)
     gtest_discover_tests(kaxo_tool_tests DISCOVERY_TIMEOUT 60)
   endif()
 endif()
+
+# verify-trig: checks fast_cos against the C library for every float argument of its fast path. Too slow
+# under the sanitizers, so it runs as a test in the other builds.
+find_package(Threads REQUIRED)
+add_executable(verify-trig tools/verify_trig/main.cpp src/primitives/fast_cos.cpp)
+target_include_directories(verify-trig PRIVATE src)
+target_link_libraries(verify-trig PRIVATE Threads::Threads)
+if(KAXO_TESTS AND NOT KAXO_SANITIZE)
+  add_test(NAME verify_trig COMMAND verify-trig)
+  set_tests_properties(verify_trig PROPERTIES TIMEOUT 900)
+endif()

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "primitives/fast_cos.h"
 #include "primitives/lib_trig.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
@@ -24,6 +25,7 @@ constexpr float ripple_rate = 3.0f;        // ripple R = 1 + 0.25 sin(3t) cos(U 
 constexpr float ripple_strength = 0.25f;
 constexpr float bar_probe_scale = 80.0f;   // bars are probed at (80 a, 80 b)
 constexpr float colour_weight = 0.25f;     // s = 0.25 o, o the count of samples answering 1
+constexpr int samples_per_cell = 4;
 constexpr float red_phase = -1.0f;         // red = cos(t + s - 1)
 
 // probe_bars: accepted range, levels, bar half-width and half-length, fold stretch 30 / 29.
@@ -128,8 +130,8 @@ namespace {
 // Count (0..4) of the cell's 2 x 2 samples for which the pattern's probe answers 1. View space: px
 // runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the top to +3.13
 // at the bottom; (U, W) is that point turned by the view angle (sine S, cosine C), (a, b) it rippled.
-float cell_count(int pattern, float S, float C, float ripple, int x, int y) {
-    float count = 0.0f;
+int cell_count(int pattern, float S, float C, float ripple, int x, int y) {
+    int count = 0;
     for (int j = 0; j < 2; ++j) {
         const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
         const float py = row_extent * (view_span * (row / row_extent - half)) / column_extent;
@@ -138,8 +140,8 @@ float cell_count(int pattern, float S, float C, float ripple, int x, int y) {
             const float px = view_span * (half - column / column_extent);
             const float U = S * px + C * py;
             const float W = C * px - S * py;
-            const float R = 1.0f + ripple_strength * ripple * lib_cos(U + W);
-            count = count + probe(pattern, U * R, W * R);
+            const float R = 1.0f + ripple_strength * ripple * fast_cos(U + W);
+            count += probe(pattern, U * R, W * R) == 1.0f ? 1 : 0;
         }
     }
     return count;
@@ -155,14 +157,20 @@ void scene_carpet(float t) {
     const float C = pattern == pattern_bars ? -lib_cos(view_angle) : lib_cos(view_angle);
     const float ripple = lib_sin(ripple_rate * t);
 
+    // A cell's colour depends only on its count, so the five colours are made once per frame.
+    colour by_count[samples_per_cell + 1];
+    for (int count = 0; count <= samples_per_cell; ++count) {
+        const float s = colour_weight * static_cast<float>(count);
+        by_count[count] = colour{positive_part(lib_cos(t + s + red_phase)), positive_part(lib_cos(t + s)),
+                                 positive_part(lib_sin(t + s))};
+    }
+
     for (int y = 0; y < screen_rows; ++y) {
         for (int x = 0; x < screen_columns; ++x) {
             const int cell = buffer_index(x, y);
             if (!(depth_buffer[cell] <= backdrop_depth)) continue;  // something nearer is already there
-            const float s = colour_weight * cell_count(pattern, S, C, ripple, x, y);
             depth_buffer[cell] = backdrop_depth;
-            colour_buffer[cell] = colour{positive_part(lib_cos(t + s + red_phase)), positive_part(lib_cos(t + s)),
-                                         positive_part(lib_sin(t + s))};
+            colour_buffer[cell] = by_count[cell_count(pattern, S, C, ripple, x, y)];
         }
     }
 }

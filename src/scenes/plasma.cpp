@@ -1,4 +1,5 @@
 // Plasma: two swinging systems of concentric rings whose interference fills the backdrop.
+#include "primitives/fast_cos.h"
 #include "primitives/lib_trig.h"
 #include "primitives/vector.h"
 #include "scenes/scenes.h"
@@ -18,7 +19,7 @@ constexpr float blue_time_divisor = 3.0f;   // blue 0.5 cos^2(t / 3)
 constexpr float blue_amplitude = 0.5f;
 
 // Ring term of one centre at distance d: (1 + cos(k d)) / 2, within 0..1.
-float ring(float k, float d) { return (1.0f + lib_cos(k * d)) / 2.0f; }
+float ring(float k, float d) { return (1.0f + fast_cos(k * d)) / 2.0f; }
 
 }  // namespace
 
