@@ -31,13 +31,11 @@ if(KAXO_TESTS)
   endif()
 endif()
 
-# verify-trig: checks fast_cos against the C library for every float argument of its fast path. Too slow
-# under the sanitizers, so it runs as a test in the other builds.
-find_package(Threads REQUIRED)
-add_executable(verify-trig tools/verify_trig/main.cpp src/primitives/fast_cos.cpp)
-target_include_directories(verify-trig PRIVATE src)
-target_link_libraries(verify-trig PRIVATE Threads::Threads)
+# verify-exact: checks the drawing's fast routines against the operations they replace for every float
+# argument they take. Too slow under the sanitizers, so it runs as a test in the other builds.
+add_executable(verify-exact tools/verify_exact/main.cpp)
+target_link_libraries(verify-exact PRIVATE kaxo_render Threads::Threads)
 if(KAXO_TESTS AND NOT KAXO_SANITIZE)
-  add_test(NAME verify_trig COMMAND verify-trig)
-  set_tests_properties(verify_trig PROPERTIES TIMEOUT 900)
+  add_test(NAME verify_exact COMMAND verify-exact)
+  set_tests_properties(verify_exact PROPERTIES TIMEOUT 900)
 endif()

@@ -50,7 +50,6 @@ struct square_carpet {
 constexpr square_carpet thirds = {3, 2.0f, 4.0f, 2.0f, 3.0f};  // Sierpinski carpet of three levels
 constexpr square_carpet halves = {5, 1.5f, 4.5f, 3.0f, 2.0f};  // carpet of quarters of five levels
 
-float lib_floor(float v) { return static_cast<float>(std::floor(static_cast<double>(v))); }
 
 // Strictly between -limit and limit; false for NaN.
 bool inside(float v, float limit) { return -limit < v && v < limit; }
@@ -58,16 +57,19 @@ bool inside(float v, float limit) { return -limit < v && v < limit; }
 // Strictly between low and high; false for NaN.
 bool between(float v, float low, float high) { return low < v && v < high; }
 
-// Stretches one half of -300..300 over the whole range, times 30 / 29.
+// Stretches one half of -300..300 over the whole range, times 30 / 29. v lies within -310.4..310.4
+// (the probe's range, or a fold's result), so the shifted value is 0, at least 2^-15 away from 0 or
+// up to 610.4, where whole_steps stands in for floor(shifted / 300).
 float fold_bar(float v) {
     const float shifted = v + bar_range;
-    const float wrapped = shifted - bar_range * lib_floor(shifted / bar_range);
+    const float wrapped = shifted - bar_range * whole_steps(shifted, bar_range);
     return (2.0f * wrapped - bar_range) * bar_stretch_numerator / bar_stretch_denominator;
 }
 
-// Stretches each cell of the given size over the whole square.
+// Stretches each cell of the given size over the whole square. v lies within 0..6 (the square, or a
+// fold's result), where whole_steps stands in for floor(v / cell).
 float fold_square(float v, float cell, float stretch) {
-    return stretch * (v - cell * lib_floor(v / cell));
+    return stretch * (v - cell * whole_steps(v, cell));
 }
 
 // 1 in a hole of the carpet or outside the square 0..6 (after the shift by 3), 0 on the carpet.
@@ -106,6 +108,13 @@ float probe(int pattern, float a, float b) {
 float positive_part(float v) { return v > 0.0f ? v : 0.0f; }
 
 }  // namespace
+
+float whole_steps(float v, float step) {
+    if (v < 0.0f) return -1.0f;
+    if (v < step) return 0.0f;
+    if (v < 2.0f * step) return 1.0f;
+    return v < 3.0f * step ? 2.0f : 3.0f;
+}
 
 float probe_bars(float a, float b) {
     if (!inside(a, bar_range) || !inside(b, bar_range)) return 1.0f;
