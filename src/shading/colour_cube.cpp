@@ -28,6 +28,16 @@ namespace {
 // Start value of both searches; exceeds every distance in the cube.
 constexpr float search_start = 10000.0f;
 
+// Largest squared distance between a grid point and a palette colour: 64^2 on each of three channels.
+constexpr int largest_square = 3 * 64 * 64;
+
+// float(sqrt(n)) for every whole n up to largest_square, so each of the 4 million distances is a lookup.
+float root_table[largest_square + 1];
+
+void fill_root_table() {
+    for (int n = 0; n <= largest_square; ++n) root_table[n] = static_cast<float>(std::sqrt(static_cast<double>(n)));
+}
+
 // Fills the three planes at one grid point: nearest colour as background, second as foreground.
 void build_cube_point(int r, int g, int b) {
     float distance[16];
@@ -35,7 +45,7 @@ void build_cube_point(int r, int g, int b) {
         const int dr = console_palette[k][0] - r;
         const int dg = console_palette[k][1] - g;
         const int db = console_palette[k][2] - b;
-        distance[k] = static_cast<float>(std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db)));
+        distance[k] = root_table[dr * dr + dg * dg + db * db];
     }
     // Ties go to the highest index (>=).
     float best = search_start;
@@ -75,6 +85,7 @@ int cube_coordinate(float c) {
 
 void build_colour_cube() {
     reset_render_buffers();
+    fill_root_table();
     for (int r = 0; r < cube_side; ++r) {
         for (int g = 0; g < cube_side; ++g) {
             for (int b = 0; b < cube_side; ++b) build_cube_point(r, g, b);
