@@ -25,6 +25,10 @@ std::int32_t fore_attr[cube_entries];
 
 namespace {
 
+// What shade_cell writes for each grid point, worked out once from the three planes: the character
+// in the low byte, the attribute in the high byte. One small lookup per cell instead of three large ones.
+std::uint16_t shaded_point[cube_entries];
+
 // Start value of both searches; exceeds every distance in the cube.
 constexpr float search_start = 10000.0f;
 
@@ -70,6 +74,10 @@ void build_cube_point(int r, int g, int b) {
                                       (static_cast<double>(best) + static_cast<double>(best2)));
     back_attr[i] = nearest * 16;
     fore_attr[i] = second;
+    // 21 - 21 * ratio in double is exact, so the truncation sees the true value; ratio >= 0.5 keeps n in 0..10.
+    const double n = 21.0 - 21.0 * static_cast<double>(mix_ratio[i]);
+    const unsigned attr = static_cast<unsigned>(back_attr[i] | fore_attr[i]);
+    shaded_point[i] = static_cast<std::uint16_t>(shade_ramp[static_cast<int>(n)] | attr << 8);
 }
 
 // Cube coordinate of one channel: 63 * c truncated toward zero, held to 0..63 so that a
@@ -95,8 +103,7 @@ void build_colour_cube() {
 
 void shade_cell(int cell, float red, float green, float blue) {
     const int i = cube_coordinate(red) * 4096 + cube_coordinate(green) * 64 + cube_coordinate(blue);
-    attr_plane[cell] = static_cast<std::uint16_t>(back_attr[i] | fore_attr[i]);
-    // 21 - 21 * ratio in double is exact, so the truncation sees the true value; ratio >= 0.5 keeps n in 0..10.
-    const double n = 21.0 - 21.0 * static_cast<double>(mix_ratio[i]);
-    char_plane[cell] = shade_ramp[static_cast<int>(n)];
+    const std::uint16_t shaded = shaded_point[i];
+    attr_plane[cell] = shaded >> 8;
+    char_plane[cell] = static_cast<unsigned char>(shaded & 0xFF);
 }
