@@ -136,17 +136,41 @@ float probe_halves(float a, float b) { return probe_square(halves, a, b); }
 
 namespace {
 
+// View-space x of each column's two sub-samples and y of each row's two: they never change, so they
+// are worked out once rather than per sample.
+struct sample_grid {
+    float px[screen_columns][2];
+    float py[screen_rows][2];
+};
+
+sample_grid make_sample_grid() {
+    sample_grid g{};
+    for (int x = 0; x < screen_columns; ++x) {
+        for (int i = 0; i < 2; ++i) {
+            const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
+            g.px[x][i] = view_span * (half - column / column_extent);
+        }
+    }
+    for (int y = 0; y < screen_rows; ++y) {
+        for (int j = 0; j < 2; ++j) {
+            const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
+            g.py[y][j] = row_extent * (view_span * (row / row_extent - half)) / column_extent;
+        }
+    }
+    return g;
+}
+
+const sample_grid grid = make_sample_grid();
+
 // Count (0..4) of the cell's 2 x 2 samples for which the pattern's probe answers 1. View space: px
 // runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the top to +3.13
 // at the bottom; (U, W) is that point turned by the view angle (sine S, cosine C), (a, b) it rippled.
 int cell_count(int pattern, float S, float C, float ripple, int x, int y) {
     int count = 0;
     for (int j = 0; j < 2; ++j) {
-        const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
-        const float py = row_extent * (view_span * (row / row_extent - half)) / column_extent;
+        const float py = grid.py[y][j];
         for (int i = 0; i < 2; ++i) {
-            const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
-            const float px = view_span * (half - column / column_extent);
+            const float px = grid.px[x][i];
             const float U = S * px + C * py;
             const float W = C * px - S * py;
             const float R = 1.0f + ripple_strength * ripple * fast_cos(U + W);
