@@ -1,98 +1,202 @@
-// kaxo-bench: time per call of each scene, of resolve_frame, of a whole frame per phase and of the cube
-// build, then the bytes per frame the console sends.
-#include <chrono>
+// kaxo-bench: CPU to draw a frame and each scene (median over times spread evenly across the show),
+// then the bytes per frame the console sends; or, with --verify, a hash of every frame of the show.
+#include <getopt.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 
-#include "shading/colour_cube.h"
-#include "shading/render_buffers.h"
 #include "scenes/scenes.h"
+#include "scenes/show_times.h"
+#include "shading/colour_cube.h"
+#include "shading/frame_hash.h"
+#include "shading/render_buffers.h"
 #include "shell/timeline.h"
+#include "pacing_bench.h"
 #include "terminal_bench.h"
 
 namespace {
 
-using bench_clock = std::chrono::steady_clock;
+// Times measured: t = 55 i / 1499 for i = 0..1499, the show's first and last frame included.
+constexpr int sample_count = 1500;
 
-// Minimum wall time spent on each measured point, so short calls get many repetitions.
-constexpr double min_seconds = 0.05;
+// Each time is measured this many times and the least CPU kept, which filters out other work.
+constexpr int repeats = 3;
+
+// The show's clock counts whole milliseconds, so these are all the frames it can draw.
+constexpr std::uint32_t show_last_ms = 55000;
+
+const char* const usage = "usage: kaxo-bench [--json] | kaxo-bench --verify [FILE]";
 
 struct scene_entry {
     const char* name;
     void (*scene)(float);
-    float first, last;  // the times the timeline calls it at
+    double first, last;  // the timeline calls it for first <= t < last (t <= 55 when last is the end)
 };
 
-// Scenes with the span of show time they are drawn in.
+// Scenes with the span of show time they are drawn in. The caption scenes include the resolve pass.
 const scene_entry scenes[] = {
-    {"scene_plasma", scene_plasma, 0.0f, 40.29f},
-    {"scene_title", scene_title, 0.0f, 13.0f},
-    {"scene_ball_lattice", scene_ball_lattice, 13.0f, 35.0f},
-    {"scene_figure", scene_figure, 13.0f, 24.52f},
-    {"scene_greetings", scene_greetings, 24.52f, 35.0f},
-    {"scene_cube_lattice", scene_cube_lattice, 35.0f, 55.0f},
-    {"scene_carpet", scene_carpet, 40.29f, 55.0f},
-    {"scene_tenth", scene_tenth, 35.0f, 55.0f},
+    {"plasma", scene_plasma, 0.0, show_carpet_start},
+    {"title", scene_title, 0.0, show_figure_start},
+    {"ball_lattice", scene_ball_lattice, show_figure_start, show_cubes_start},
+    {"figure", scene_figure, show_figure_start, show_greetings_start},
+    {"greetings", scene_greetings, show_greetings_start, show_cubes_start},
+    {"cube_lattice", scene_cube_lattice, show_cubes_start, show_end},
+    {"carpet", scene_carpet, show_carpet_start, show_end},
+    {"tenth", scene_tenth, show_cubes_start, show_end},
+};
+constexpr int scene_count = static_cast<int>(sizeof scenes / sizeof scenes[0]);
+
+struct figures {
+    double frame_ms;                // median CPU per whole frame (scenes and resolve)
+    double scene_ms[scene_count];   // median CPU per call of each scene over the times it is drawn
+    int scene_samples[scene_count];  // how many of the times fall in each scene's span
+    double cube_build_ms;           // CPU of build_colour_cube, once at start-up
 };
 
-constexpr int points_per_span = 5;
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
-// Microseconds per call of fn(t), repeated until min_seconds have passed.
+float sample_time(int i) { return static_cast<float>(show_end * i / (sample_count - 1)); }
+
+bool in_span(const scene_entry& e, float t) {
+    const double wide_t = t;
+    return e.first <= wide_t && (wide_t < e.last || (e.last == show_end && wide_t <= show_end));
+}
+
+// Least thread CPU (ms) of `repeats` calls of fn, each followed by an untimed buffer reset.
 template <typename F>
-double micros_per_call(F fn) {
-    int calls = 0;
-    const auto start = bench_clock::now();
-    double elapsed = 0.0;
-    do {
+double least_cpu_ms(F fn) {
+    double least = 1e30;
+    for (int r = 0; r < repeats; ++r) {
+        const double start = thread_cpu_ms();
         fn();
-        ++calls;
-        elapsed = std::chrono::duration<double>(bench_clock::now() - start).count();
-    } while (elapsed < min_seconds);
-    return elapsed * 1e6 / calls;
-}
-
-void print_row(const char* name, float first, float last, double (*at)(const scene_entry&, float), const scene_entry& e) {
-    std::printf("%-22s", name);
-    for (int i = 0; i < points_per_span; ++i) {
-        const float t = first + (last - first) * static_cast<float>(i) / (points_per_span - 1);
-        std::printf("  %6.2fs:%8.1f", t, at(e, t));
-    }
-    std::printf("\n");
-}
-
-double scene_micros(const scene_entry& e, float t) {
-    return micros_per_call([&] {
-        e.scene(t);
+        least = std::min(least, thread_cpu_ms() - start);
         reset_render_buffers();
-    });
+    }
+    return least;
+}
+
+double median(double* values, int n) {
+    std::sort(values, values + n);
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+figures measure() {
+    static double samples[sample_count];
+    figures f{};
+    const double start = thread_cpu_ms();
+    build_colour_cube();
+    f.cube_build_ms = thread_cpu_ms() - start;
+
+    for (int i = 0; i < sample_count; ++i) {
+        const float t = sample_time(i);
+        samples[i] = least_cpu_ms([t] { draw_frame_at(t); });
+    }
+    f.frame_ms = median(samples, sample_count);
+
+    for (int s = 0; s < scene_count; ++s) {
+        int n = 0;
+        for (int i = 0; i < sample_count; ++i) {
+            const float t = sample_time(i);
+            if (!in_span(scenes[s], t)) continue;
+            samples[n++] = least_cpu_ms([s, t] { scenes[s].scene(t); });
+        }
+        f.scene_samples[s] = n;
+        f.scene_ms[s] = median(samples, n);
+    }
+    return f;
+}
+
+void print_text(const figures& f) {
+    std::printf("kaxo-bench: CPU per call on one core, median over %d times spread evenly over 0..55 s\n",
+                sample_count);
+    std::printf("(least of %d runs at each time)\n\n", repeats);
+    std::printf("%-16s %8.3f ms\n", "whole frame", f.frame_ms);
+    for (int s = 0; s < scene_count; ++s) {
+        std::printf("%-16s %8.3f ms  (%4d times, %5.2f to %5.2f s)\n", scenes[s].name, f.scene_ms[s],
+                    f.scene_samples[s], scenes[s].first, scenes[s].last);
+    }
+    std::printf("%-16s %8.3f ms  (once at start-up)\n\n", "colour cube", f.cube_build_ms);
+}
+
+void print_json(const figures& f) {
+    std::printf("{\"samples\": %d, \"frame_ms\": %.4f, \"scene_ms\": {", sample_count, f.frame_ms);
+    for (int s = 0; s < scene_count; ++s) {
+        std::printf("%s\"%s\": %.4f", s ? ", " : "", scenes[s].name, f.scene_ms[s]);
+    }
+    std::printf("}, \"colour_cube_build_ms\": %.3f", f.cube_build_ms);
+}
+
+// Draws every frame of the show at 1 ms steps, as the show times them, and prints one FNV-1a 64-bit
+// hash over all of them; with a file name, also writes each frame's own hash there, one
+// "milliseconds hash" line per frame. Returns the exit status.
+int verify_frames(const char* dump_path) {
+    FILE* dump = nullptr;
+    if (dump_path) {
+        dump = std::fopen(dump_path, "w");
+        if (!dump) {
+            std::perror(dump_path);
+            return 1;
+        }
+    }
+    build_colour_cube();
+    std::uint64_t all = frame_hash_start;
+    for (std::uint32_t ms = 0; ms <= show_last_ms; ++ms) {
+        draw_frame_at(frame_time(ms, 0.0f));
+        all = hash_frame(all);
+        if (dump) std::fprintf(dump, "%" PRIu32 " %016" PRIx64 "\n", ms, hash_frame(frame_hash_start));
+    }
+    if (dump && std::fclose(dump) != 0) {
+        std::perror(dump_path);
+        return 1;
+    }
+    std::printf("kaxo-bench --verify: %" PRIu32 " frames (0 to %" PRIu32 " ms), FNV-1a 64 over all: %016" PRIx64 "\n",
+                show_last_ms + 1, show_last_ms, all);
+    return 0;
 }
 
 }  // namespace
 
-int main() {
-    const auto start = bench_clock::now();
-    build_colour_cube();
-    const double cube_ms = std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
-
-    std::printf("kaxo-bench: microseconds per call (each includes a %.0f us buffer reset)\n",
-                micros_per_call([] { reset_render_buffers(); }));
-    std::printf("build_colour_cube: %.1f ms\n\n", cube_ms);
-
-    for (const scene_entry& e : scenes) print_row(e.name, e.first, e.last, scene_micros, e);
-    std::printf("%-22s  %8.1f\n", "resolve_frame", micros_per_call([] { resolve_frame(); }));
-
-    std::printf("\nwhole frame (scenes + resolve), microseconds:\n");
-    const struct { const char* name; float first, last; } phases[] = {
-        {"phase 1", 0.0f, 13.0f}, {"phase 2", 13.0f, 35.0f}, {"phase 3", 35.0f, 55.0f}};
-    for (const auto& p : phases) {
-        std::printf("%-22s", p.name);
-        for (int i = 0; i < points_per_span; ++i) {
-            const float t = p.first + (p.last - p.first) * static_cast<float>(i) / (points_per_span - 1);
-            std::printf("  %6.2fs:%8.1f", t, micros_per_call([t] { draw_frame_at(t); }));
+int main(int argc, char** argv) {
+    static const option options[] = {
+        {"verify", no_argument, nullptr, 'v'}, {"json", no_argument, nullptr, 'j'}, {nullptr, 0, nullptr, 0}};
+    bool verify = false;
+    bool json = false;
+    for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+        if (c == 'v') {
+            verify = true;
+        } else if (c == 'j') {
+            json = true;
+        } else {
+            std::fprintf(stderr, "%s\n", usage);
+            return 2;
         }
-        std::printf("\n");
     }
+    const int extra = argc - optind;
+    if ((verify && json) || extra > (verify ? 1 : 0)) {
+        std::fprintf(stderr, "%s\n", usage);
+        return 2;
+    }
+    if (verify) return verify_frames(extra ? argv[optind] : nullptr);
 
-    std::printf("\n");
+    const figures f = measure();
+    if (json) {
+        print_json(f);
+        std::printf(", \"terminal_output\": ");
+        run_terminal_output_bench(true);
+        std::printf(", \"pacing\": ");
+        run_pacing_bench(true);
+        std::printf("}\n");
+        return 0;
+    }
+    print_text(f);
     run_terminal_output_bench(false);
+    run_pacing_bench(false);
     return 0;
 }

@@ -7,6 +7,7 @@ pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 file(GLOB KAXO_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(kaxo_unit_tests ${KAXO_UNIT_TESTS})
 target_link_libraries(kaxo_unit_tests PRIVATE kaxo_shell GTest::gtest_main)
+target_compile_definitions(kaxo_unit_tests PRIVATE KAXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(kaxo_unit_tests DISCOVERY_TIMEOUT 60)
 
 file(GLOB KAXO_PLATFORM_TESTS CONFIGURE_DEPENDS tests/platform/*.cpp)

@@ -2,7 +2,8 @@
 file(GLOB KAXO_COMPOSE_SOURCES CONFIGURE_DEPENDS tools/compose/*.cpp)
 list(FILTER KAXO_COMPOSE_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(kaxo_compose_lib STATIC ${KAXO_COMPOSE_SOURCES})
-target_include_directories(kaxo_compose_lib PUBLIC tools/compose)
+# The show times live with the scenes, which the soundtrack follows.
+target_include_directories(kaxo_compose_lib PUBLIC tools/compose src)
 
 add_executable(kaxo-compose tools/compose/main.cpp)
 target_link_libraries(kaxo-compose PRIVATE kaxo_compose_lib)
@@ -28,4 +29,13 @@ if(KAXO_TESTS)
     add_dependencies(kaxo_tool_tests kaxo-compose kaxo_compose_wav)
     gtest_discover_tests(kaxo_tool_tests DISCOVERY_TIMEOUT 60)
   endif()
+endif()
+
+# verify-exact: checks the drawing's fast routines against the operations they replace for every float
+# argument they take. Too slow under the sanitizers, so it runs as a test in the other builds.
+add_executable(verify-exact tools/verify_exact/main.cpp)
+target_link_libraries(verify-exact PRIVATE kaxo_render Threads::Threads)
+if(KAXO_TESTS AND NOT KAXO_SANITIZE)
+  add_test(NAME verify_exact COMMAND verify-exact)
+  set_tests_properties(verify_exact PROPERTIES TIMEOUT 900)
 endif()

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "shading/colour_cube.h"
+#include "primitives/light.h"
 #include "shading/render_buffers.h"
 
 float ball_table[ball_table_size][4];
@@ -51,8 +51,12 @@ void draw_ball(int index, float red, float green, float blue) {
             if (q2 < 0.0) continue;
             // Height of the front surface above the centre, in cells of the projected disc.
             const float dz = static_cast<float>(std::sqrt(q2));
+            const float depth = z + dz;
+            const int cell = buffer_index(i, j);
+            if (!(depth >= depth_buffer[cell])) continue;  // hidden: skip the lighting
             const float light = square(vec_dot(vec_normalize({dx, dy, dz}), light_dir));
-            plot_depth(i, j, z + dz, red * light, green * light, blue * light);
+            depth_buffer[cell] = depth;
+            colour_buffer[cell] = {red * light, green * light, blue * light};
         }
     }
 }

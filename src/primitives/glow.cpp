@@ -40,9 +40,26 @@ double clamp_to(double v, float low, float high) {
     return v;
 }
 
+// A divisor fixed for a whole scan. When it is a power of two, the product with its inverse is the
+// very same double as the quotient (both are the exact result, rounded once), and a product is
+// much cheaper than a division.
+struct divisor {
+    double value, inverse;
+    bool power_of_two;
+};
+
+divisor make_divisor(double v) {
+    int exponent = 0;
+    const double inverse = 1.0 / v;
+    const bool power = std::isnormal(v) && std::isnormal(inverse) && std::frexp(v, &exponent) == 0.5;
+    return {v, inverse, power};
+}
+
+double divide(double x, const divisor& d) { return d.power_of_two ? x * d.inverse : x / d.value; }
+
 // Falloff of a cell at distance d (cells) from a stroke of the given width: 1 / (1 + (d/w)^6).
-float coverage(float d, float width) {
-    const double r = static_cast<double>(d) / width;
+float coverage(float d, const divisor& width) {
+    const double r = divide(d, width);
     return static_cast<float>(1.0 / (1.0 + r * r * r * r * r * r));
 }
 
@@ -75,17 +92,18 @@ void draw_glow_segment(float x0, float y0, float x1, float y1, float width) {
     const int first_row = scan_bound(whole_cell(ymin, screen_rows) - margin, screen_rows);
     const int last_row = scan_bound(whole_cell(ymax, screen_rows) + margin, screen_rows);
 
-    const double k2_plus_1 = k * k + 1.0;
+    const divisor k2_plus_1 = make_divisor(k * k + 1.0);
+    const divisor width_divisor = make_divisor(width);
     for (int i = first_column; i <= last_column; ++i) {
         for (int j = first_row; j <= last_row; ++j) {
             // Foot of the perpendicular from the cell point (i, j), clamped into the box: the
             // line is monotonic, so this is the segment's nearest point.
-            const double foot_x = (i + k * (j - b)) / k2_plus_1;
+            const double foot_x = divide(i + k * (j - b), k2_plus_1);
             const double foot_y = k * foot_x + b;
             const double ex = i - clamp_to(foot_x, xmin, xmax);
             const double ey = j - clamp_to(foot_y, ymin, ymax);
             const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
-            const float g = coverage(d, width);
+            const float g = coverage(d, width_divisor);
             float &glow = glow_buffer[buffer_index(i, j)];
             if (g >= glow) glow = g;
         }

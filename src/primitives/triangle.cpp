@@ -3,8 +3,8 @@
 #include "primitives/triangle.h"
 
 #include "primitives/ball.h"
+#include "primitives/light.h"
 #include "primitives/vector.h"
-#include "shading/colour_cube.h"
 
 float triangle_slots[triangle_slot_count][9];
 
@@ -69,12 +69,13 @@ void draw_triangle(int slot, float red, float green, float blue) {
         for (int j = first_row; j <= last_row; ++j) {
             const double v = j - 25;
             const double f = v * q0x - u_p0y;
+            // Each weight is tested as soon as it is known, so cells outside stop at the first division.
             const double wa = 100.0 * (p1x_minus_p0x * f + column_term) / ddet;
+            if (!(wa >= 0.0 && wa <= 100.0)) continue;
             const double wb = (dc2 * wa + 100.0 * f) / dc1;
+            if (!(wb >= 0.0 && wb <= 100.0)) continue;
             const double wc = (hundred_u - q1x * wb - q2x * wa) / q0x;
-            if (!(wa >= 0.0 && wa <= 100.0 && wb >= 0.0 && wb <= 100.0 && wc >= 0.0 && wc <= 100.0)) {
-                continue;
-            }
+            if (!(wc >= 0.0 && wc <= 100.0)) continue;
             const float depth = static_cast<float>((wc * z0 + wb * z1 + wa * z2) / 100.0);
             plot_depth(i, 50 - j, depth, r, g, b);
         }

@@ -1,7 +1,6 @@
 // Ball lattice: a tumbling 3 x 3 x 3 cube of lit balls whose spacing and size breathe.
-#include <cmath>
-
 #include "primitives/ball.h"
+#include "primitives/lib_trig.h"
 #include "primitives/vector.h"
 #include "scenes/scenes.h"
 
@@ -13,8 +12,6 @@ constexpr float spacing_offset = 4.0f;
 constexpr float radius_rate = 2.0f;        // radius cos(2t) + 2: 1..3 units
 constexpr float radius_offset = 2.0f;
 constexpr float ball_blue = 0.5f;
-
-float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
 
 // cos^2(index t): the channel of a ball by its lattice index.
 float pulse(int index, float t) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "primitives/fast_cos.h"
+#include "primitives/lib_trig.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
 
@@ -23,6 +25,7 @@ constexpr float ripple_rate = 3.0f;        // ripple R = 1 + 0.25 sin(3t) cos(U 
 constexpr float ripple_strength = 0.25f;
 constexpr float bar_probe_scale = 80.0f;   // bars are probed at (80 a, 80 b)
 constexpr float colour_weight = 0.25f;     // s = 0.25 o, o the count of samples answering 1
+constexpr int samples_per_cell = 4;
 constexpr float red_phase = -1.0f;         // red = cos(t + s - 1)
 
 // probe_bars: accepted range, levels, bar half-width and half-length, fold stretch 30 / 29.
@@ -47,9 +50,6 @@ struct square_carpet {
 constexpr square_carpet thirds = {3, 2.0f, 4.0f, 2.0f, 3.0f};  // Sierpinski carpet of three levels
 constexpr square_carpet halves = {5, 1.5f, 4.5f, 3.0f, 2.0f};  // carpet of quarters of five levels
 
-float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
-float lib_sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
-float lib_floor(float v) { return static_cast<float>(std::floor(static_cast<double>(v))); }
 
 // Strictly between -limit and limit; false for NaN.
 bool inside(float v, float limit) { return -limit < v && v < limit; }
@@ -57,16 +57,19 @@ bool inside(float v, float limit) { return -limit < v && v < limit; }
 // Strictly between low and high; false for NaN.
 bool between(float v, float low, float high) { return low < v && v < high; }
 
-// Stretches one half of -300..300 over the whole range, times 30 / 29.
+// Stretches one half of -300..300 over the whole range, times 30 / 29. v lies within -310.4..310.4
+// (the probe's range, or a fold's result), so the shifted value is 0, at least 2^-15 away from 0 or
+// up to 610.4, where whole_steps stands in for floor(shifted / 300).
 float fold_bar(float v) {
     const float shifted = v + bar_range;
-    const float wrapped = shifted - bar_range * lib_floor(shifted / bar_range);
+    const float wrapped = shifted - bar_range * whole_steps(shifted, bar_range);
     return (2.0f * wrapped - bar_range) * bar_stretch_numerator / bar_stretch_denominator;
 }
 
-// Stretches each cell of the given size over the whole square.
+// Stretches each cell of the given size over the whole square. v lies within 0..6 (the square, or a
+// fold's result), where whole_steps stands in for floor(v / cell).
 float fold_square(float v, float cell, float stretch) {
-    return stretch * (v - cell * lib_floor(v / cell));
+    return stretch * (v - cell * whole_steps(v, cell));
 }
 
 // 1 in a hole of the carpet or outside the square 0..6 (after the shift by 3), 0 on the carpet.
@@ -106,6 +109,13 @@ float positive_part(float v) { return v > 0.0f ? v : 0.0f; }
 
 }  // namespace
 
+float whole_steps(float v, float step) {
+    if (v < 0.0f) return -1.0f;
+    if (v < step) return 0.0f;
+    if (v < 2.0f * step) return 1.0f;
+    return v < 3.0f * step ? 2.0f : 3.0f;
+}
+
 float probe_bars(float a, float b) {
     if (!inside(a, bar_range) || !inside(b, bar_range)) return 1.0f;
     for (int n = 0; n < bar_levels; ++n) {
@@ -126,21 +136,45 @@ float probe_halves(float a, float b) { return probe_square(halves, a, b); }
 
 namespace {
 
+// View-space x of each column's two sub-samples and y of each row's two: they never change, so they
+// are worked out once rather than per sample.
+struct sample_grid {
+    float px[screen_columns][2];
+    float py[screen_rows][2];
+};
+
+sample_grid make_sample_grid() {
+    sample_grid g{};
+    for (int x = 0; x < screen_columns; ++x) {
+        for (int i = 0; i < 2; ++i) {
+            const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
+            g.px[x][i] = view_span * (half - column / column_extent);
+        }
+    }
+    for (int y = 0; y < screen_rows; ++y) {
+        for (int j = 0; j < 2; ++j) {
+            const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
+            g.py[y][j] = row_extent * (view_span * (row / row_extent - half)) / column_extent;
+        }
+    }
+    return g;
+}
+
+const sample_grid grid = make_sample_grid();
+
 // Count (0..4) of the cell's 2 x 2 samples for which the pattern's probe answers 1. View space: px
 // runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the top to +3.13
 // at the bottom; (U, W) is that point turned by the view angle (sine S, cosine C), (a, b) it rippled.
-float cell_count(int pattern, float S, float C, float ripple, int x, int y) {
-    float count = 0.0f;
+int cell_count(int pattern, float S, float C, float ripple, int x, int y) {
+    int count = 0;
     for (int j = 0; j < 2; ++j) {
-        const float row = static_cast<float>(y) + (static_cast<float>(j) - half) * sub_sample_step;
-        const float py = row_extent * (view_span * (row / row_extent - half)) / column_extent;
+        const float py = grid.py[y][j];
         for (int i = 0; i < 2; ++i) {
-            const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
-            const float px = view_span * (half - column / column_extent);
+            const float px = grid.px[x][i];
             const float U = S * px + C * py;
             const float W = C * px - S * py;
-            const float R = 1.0f + ripple_strength * ripple * lib_cos(U + W);
-            count = count + probe(pattern, U * R, W * R);
+            const float R = 1.0f + ripple_strength * ripple * fast_cos(U + W);
+            count += probe(pattern, U * R, W * R) == 1.0f ? 1 : 0;
         }
     }
     return count;
@@ -156,14 +190,20 @@ void scene_carpet(float t) {
     const float C = pattern == pattern_bars ? -lib_cos(view_angle) : lib_cos(view_angle);
     const float ripple = lib_sin(ripple_rate * t);
 
+    // A cell's colour depends only on its count, so the five colours are made once per frame.
+    colour by_count[samples_per_cell + 1];
+    for (int count = 0; count <= samples_per_cell; ++count) {
+        const float s = colour_weight * static_cast<float>(count);
+        by_count[count] = colour{positive_part(lib_cos(t + s + red_phase)), positive_part(lib_cos(t + s)),
+                                 positive_part(lib_sin(t + s))};
+    }
+
     for (int y = 0; y < screen_rows; ++y) {
         for (int x = 0; x < screen_columns; ++x) {
             const int cell = buffer_index(x, y);
             if (!(depth_buffer[cell] <= backdrop_depth)) continue;  // something nearer is already there
-            const float s = colour_weight * cell_count(pattern, S, C, ripple, x, y);
             depth_buffer[cell] = backdrop_depth;
-            colour_buffer[cell] = colour{positive_part(lib_cos(t + s + red_phase)), positive_part(lib_cos(t + s)),
-                                         positive_part(lib_sin(t + s))};
+            colour_buffer[cell] = by_count[cell_count(pattern, S, C, ripple, x, y)];
         }
     }
 }

@@ -1,6 +1,5 @@
 // Cube lattice: a tumbling 4 x 4 grid of flat-shaded cubes that bob across the grid's plane.
-#include <cmath>
-
+#include "primitives/lib_trig.h"
 #include "primitives/triangle.h"
 #include "primitives/vector.h"
 #include "scenes/scenes.h"
@@ -32,8 +31,6 @@ constexpr float cube_model[model_triangles][9] = {
     {1, -1, 1, -1, -1, -1, 1, -1, -1},
     {1, -1, 1, -1, -1, -1, -1, -1, 1},
 };
-
-float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
 
 }  // namespace
 

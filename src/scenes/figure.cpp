@@ -3,6 +3,7 @@
 
 #include "scenes/caption.h"
 #include "scenes/scenes.h"
+#include "scenes/show_times.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ constexpr float heart_scale = 3.0f;
 constexpr colour heart_colour = {1.0f, 0.0f, 0.0f};
 // The heart is curves only, which bring their own width; a segment would match the figure.
 constexpr float heart_width = figure_width;
-
-// The heart shows when t, widened to double, is strictly above this time (seconds).
-constexpr double heart_after = 21.02;
 
 // Figure, in drawing order: segments x0, y0, x1, y1 (width 1) and curves through first, middle,
 // last point; stroke units. Covers about columns 22..46 and rows 5..45 on screen.
@@ -63,6 +61,6 @@ caption_pass heart_pass() {
 
 void scene_figure(float t) {
     draw_caption(figure_pass());
-    if (static_cast<double>(t) > heart_after) draw_caption(heart_pass());
+    if (static_cast<double>(t) > show_heart_after) draw_caption(heart_pass());
     resolve_frame();
 }

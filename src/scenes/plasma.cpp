@@ -1,6 +1,8 @@
 // Plasma: two swinging systems of concentric rings whose interference fills the backdrop.
 #include <cmath>
 
+#include "primitives/fast_cos.h"
+#include "primitives/lib_trig.h"
 #include "primitives/vector.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
@@ -18,12 +20,31 @@ constexpr float plasma_red = 0.5f;
 constexpr float blue_time_divisor = 3.0f;   // blue 0.5 cos^2(t / 3)
 constexpr float blue_amplitude = 0.5f;
 
-// The C library's double cosine and sine of a float, rounded back to float.
-float lib_cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
-float lib_sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
-
 // Ring term of one centre at distance d: (1 + cos(k d)) / 2, within 0..1.
-float ring(float k, float d) { return (1.0f + lib_cos(k * d)) / 2.0f; }
+float ring(float k, float d) { return (1.0f + fast_cos(k * d)) / 2.0f; }
+
+// Squared offsets, in double, of every column and every row from one centre: the single-precision
+// difference widened and squared, as vec_distance forms them. The offset in z is 0 and adds nothing.
+struct squared_offsets {
+    double column[screen_columns];
+    double row[screen_rows];
+};
+
+void measure_offsets(vec3 centre, squared_offsets& out) {
+    for (int x = 0; x < screen_columns; ++x) {
+        const double dx = static_cast<float>(x) - centre.x;
+        out.column[x] = dx * dx;
+    }
+    for (int y = 0; y < screen_rows; ++y) {
+        const double dy = static_cast<float>(y) - centre.y;
+        out.row[y] = dy * dy;
+    }
+}
+
+// vec_distance from cell (x, y, 0) to the centre the offsets were measured from.
+float distance(const squared_offsets& o, int x, int y) {
+    return static_cast<float>(std::sqrt(o.column[x] + o.row[y]));
+}
 
 }  // namespace
 
@@ -38,13 +59,15 @@ void scene_plasma(float t) {
     const vec3 centre2{centre_column - cx, centre_row - cy, 0.0f};
     const float b = lib_cos(t / blue_time_divisor);
     const float blue = blue_amplitude * b * b;
+    static squared_offsets offsets1, offsets2;
+    measure_offsets(centre1, offsets1);
+    measure_offsets(centre2, offsets2);
 
     for (int y = 0; y < screen_rows; ++y) {
         for (int x = 0; x < screen_columns; ++x) {
             const int i = buffer_index(x, y);
             if (!(depth_buffer[i] <= backdrop_depth)) continue;  // something nearer is already there
-            const vec3 cell{static_cast<float>(x), static_cast<float>(y), 0.0f};
-            const float green = ring(k, vec_distance(cell, centre1)) * ring(k, vec_distance(cell, centre2));
+            const float green = ring(k, distance(offsets1, x, y)) * ring(k, distance(offsets2, x, y));
             depth_buffer[i] = backdrop_depth;
             colour_buffer[i] = colour{plasma_red, green, blue};
         }

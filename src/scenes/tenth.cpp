@@ -3,6 +3,7 @@
 
 #include "scenes/caption.h"
 #include "scenes/scenes.h"
+#include "scenes/show_times.h"
 
 namespace {
 
@@ -11,9 +12,6 @@ constexpr float tenth_y_origin = 0.0f;
 constexpr float tenth_scale = 2.2f;
 constexpr float tenth_width = 1.0f;
 constexpr colour tenth_colour = {0.0f, 1.0f, 1.0f};
-
-// The caption shows when t, widened to double, is strictly above this time (seconds).
-constexpr double tenth_after = 52.0;
 
 // Glyphs 1, 0, è, m, e and the accent of è, in drawing order: segments x0, y0, x1, y1 in stroke
 // units, width 1. Covers about columns 7..68 and rows 9..31 on screen.
@@ -62,6 +60,6 @@ caption_pass tenth_pass() {
 }
 
 void scene_tenth(float t) {
-    if (static_cast<double>(t) > tenth_after) draw_caption(tenth_pass());
+    if (static_cast<double>(t) > show_closing_after) draw_caption(tenth_pass());
     resolve_frame();
 }

@@ -23,12 +23,24 @@ float mix_ratio[cube_entries];
 std::int32_t back_attr[cube_entries];
 std::int32_t fore_attr[cube_entries];
 
-vec3 light_dir = {1.0f, 1.0f, 1.0f};
-
 namespace {
+
+// What shade_cell writes for each grid point, worked out once from the three planes: the character
+// in the low byte, the attribute in the high byte. One small lookup per cell instead of three large ones.
+std::uint16_t shaded_point[cube_entries];
 
 // Start value of both searches; exceeds every distance in the cube.
 constexpr float search_start = 10000.0f;
+
+// Largest squared distance between a grid point and a palette colour: 64^2 on each of three channels.
+constexpr int largest_square = 3 * 64 * 64;
+
+// float(sqrt(n)) for every whole n up to largest_square, so each of the 4 million distances is a lookup.
+float root_table[largest_square + 1];
+
+void fill_root_table() {
+    for (int n = 0; n <= largest_square; ++n) root_table[n] = static_cast<float>(std::sqrt(static_cast<double>(n)));
+}
 
 // Fills the three planes at one grid point: nearest colour as background, second as foreground.
 void build_cube_point(int r, int g, int b) {
@@ -37,7 +49,7 @@ void build_cube_point(int r, int g, int b) {
         const int dr = console_palette[k][0] - r;
         const int dg = console_palette[k][1] - g;
         const int db = console_palette[k][2] - b;
-        distance[k] = static_cast<float>(std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db)));
+        distance[k] = root_table[dr * dr + dg * dg + db * db];
     }
     // Ties go to the highest index (>=).
     float best = search_start;
@@ -62,6 +74,10 @@ void build_cube_point(int r, int g, int b) {
                                       (static_cast<double>(best) + static_cast<double>(best2)));
     back_attr[i] = nearest * 16;
     fore_attr[i] = second;
+    // 21 - 21 * ratio in double is exact, so the truncation sees the true value; ratio >= 0.5 keeps n in 0..10.
+    const double n = 21.0 - 21.0 * static_cast<double>(mix_ratio[i]);
+    const unsigned attr = static_cast<unsigned>(back_attr[i] | fore_attr[i]);
+    shaded_point[i] = static_cast<std::uint16_t>(shade_ramp[static_cast<int>(n)] | attr << 8);
 }
 
 // Cube coordinate of one channel: 63 * c truncated toward zero, held to 0..63 so that a
@@ -77,18 +93,17 @@ int cube_coordinate(float c) {
 
 void build_colour_cube() {
     reset_render_buffers();
+    fill_root_table();
     for (int r = 0; r < cube_side; ++r) {
         for (int g = 0; g < cube_side; ++g) {
             for (int b = 0; b < cube_side; ++b) build_cube_point(r, g, b);
         }
     }
-    light_dir = vec_normalize(light_dir);
 }
 
 void shade_cell(int cell, float red, float green, float blue) {
     const int i = cube_coordinate(red) * 4096 + cube_coordinate(green) * 64 + cube_coordinate(blue);
-    attr_plane[cell] = static_cast<std::uint16_t>(back_attr[i] | fore_attr[i]);
-    // 21 - 21 * ratio in double is exact, so the truncation sees the true value; ratio >= 0.5 keeps n in 0..10.
-    const double n = 21.0 - 21.0 * static_cast<double>(mix_ratio[i]);
-    char_plane[cell] = shade_ramp[static_cast<int>(n)];
+    const std::uint16_t shaded = shaded_point[i];
+    attr_plane[cell] = shaded >> 8;
+    char_plane[cell] = static_cast<unsigned char>(shaded & 0xFF);
 }

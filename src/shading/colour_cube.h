@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "primitives/vector.h"
-
 constexpr int cube_side = 64;
 constexpr int cube_entries = cube_side * cube_side * cube_side;
 
@@ -18,10 +16,7 @@ extern float mix_ratio[cube_entries];       // d2 / (d1 + d2), 0.5..1
 extern std::int32_t back_attr[cube_entries];  // nearest palette index << 4
 extern std::int32_t fore_attr[cube_entries];  // second-nearest palette index
 
-// The one light of the 3-D primitives; unit length after build_colour_cube.
-extern vec3 light_dir;
-
-// Resets the render buffers, fills the cube and normalises light_dir. Called once at start-up.
+// Resets the render buffers and fills the cube. Called once at start-up.
 void build_colour_cube();
 
 // Writes char_plane[cell] and attr_plane[cell] (cell 0..3999) for a colour with channels in 0..1.

@@ -2,11 +2,14 @@
 #pragma once
 #include <cstdint>
 
-constexpr float phase1_end = 13.0f;
-constexpr float phase2_end = 35.0f;
-constexpr float phase3_end = 55.0f;
-constexpr double caption_switch = 24.52;     // phase 2: figure below, greetings from here on
-constexpr double background_switch = 40.29;  // phase 3: plasma below, carpet from here on
+#include "scenes/show_times.h"
+
+// Phase ends in single precision, as frame times compare with them; each is a whole second, so exact.
+constexpr float phase1_end = static_cast<float>(show_figure_start);
+constexpr float phase2_end = static_cast<float>(show_cubes_start);
+constexpr float phase3_end = static_cast<float>(show_end);
+constexpr double caption_switch = show_greetings_start;  // phase 2: figure below, greetings from here on
+constexpr double background_switch = show_carpet_start;  // phase 3: plasma below, carpet from here on
 
 // Seconds since the start (single precision) of a frame starting at clock reading now_ms.
 float frame_time(std::uint32_t now_ms, float start_ms);

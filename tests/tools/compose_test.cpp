@@ -13,18 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "scenes/show_times.h"
 #include "song.h"
 #include "synth.h"
 
 namespace {
 
 constexpr int rate = 44100;
-constexpr int frames = 55 * rate;
+constexpr int frames = static_cast<int>(show_end) * rate;
 constexpr double full_scale = 32768.0;
 constexpr double pi = 3.14159265358979323846;
 
 // Times at which the picture changes: end of the title, greetings, phase 3, carpet, closing caption.
-constexpr double boundaries[] = {13.0, 24.52, 35.0, 40.29, 52.0};
+constexpr double boundaries[] = {show_figure_start, show_greetings_start, show_cubes_start, show_carpet_start,
+                                  show_closing_after};
 
 // The WAV that the build rendered with kaxo-compose, read once per test process.
 const std::vector<unsigned char>& wav_bytes() {
@@ -178,7 +180,7 @@ TEST(ComposeWav, LevelsLeaveHeadroomAndAreNeitherLoudNorFaint) {
   }
   // One decibel of room, so that an MP3 of it does not clip when decoded.
   EXPECT_LT(20.0 * std::log10(peak / full_scale), -1.0);
-  const double rms = rms_db(0.0, 55.0);
+  const double rms = rms_db(0.0, show_end);
   EXPECT_GT(rms, -24.0);
   EXPECT_LT(rms, -12.0);
 }
@@ -211,10 +213,11 @@ TEST(ComposeWav, StartsAndEndsOnSilenceWithoutAClick) {
 }
 
 TEST(ComposeSections, TableFollowsThePictureAtASteadyTempo) {
-  const double starts[song_section_count] = {0.0, 13.0, 24.52, 35.0, 40.29, 52.0};
+  const double starts[song_section_count] = {0.0, show_figure_start, show_greetings_start, show_cubes_start,
+                                            show_carpet_start, show_closing_after};
   for (int i = 0; i < song_section_count; ++i) {
     EXPECT_EQ(song_sections[i].start, starts[i]) << song_sections[i].name;
-    const double end = i + 1 < song_section_count ? starts[i + 1] : 55.0;
+    const double end = i + 1 < song_section_count ? starts[i + 1] : show_end;
     const double bpm = 60.0 * song_sections[i].beats / (end - song_sections[i].start);
     EXPECT_GT(bpm, 125.0) << song_sections[i].name;
     EXPECT_LT(bpm, 145.0) << song_sections[i].name;

@@ -24,7 +24,6 @@ void clear_all_cells() {
 class BallLattice : public ::testing::Test {
 protected:
     void SetUp() override {
-        light_dir = vec_normalize({1.0f, 1.0f, 1.0f});
         clear_all_cells();
     }
 };

@@ -14,7 +14,6 @@ namespace {
 class Ball : public ::testing::Test {
 protected:
     void SetUp() override {
-        light_dir = vec_normalize({1.0f, 1.0f, 1.0f});  // as the start-up normalisation leaves it
         reset_depth_everywhere(reset_depth);
     }
 

@@ -33,6 +33,23 @@ TEST(CarpetProbes, BarsRejectTheRangeBoundsAndTestBarsStrictly) {
     expect_probe(probe_bars, cases, sizeof cases / sizeof cases[0]);
 }
 
+// Whole steps stand in for floor(v / step) of the float quotient: right at and just below each
+// multiple of the step, where a rounded quotient could land on the whole number early.
+TEST(CarpetProbes, WholeStepsEqualTheFlooredQuotientAtEveryThreshold) {
+    const struct { float step, v; } cases[] = {
+        {300.0f, -300.0f}, {300.0f, -10.4f}, {300.0f, -0.000030517578125f}, {300.0f, 0.0f},
+        {300.0f, 300.0f}, {300.0f, std::nextafter(300.0f, 0.0f)}, {300.0f, 600.0f},
+        {300.0f, std::nextafter(600.0f, 0.0f)}, {300.0f, 610.4f}, {300.0f, std::nextafter(900.0f, 0.0f)},
+        {2.0f, 0.0f}, {2.0f, std::nextafter(2.0f, 0.0f)}, {2.0f, 2.0f}, {2.0f, std::nextafter(4.0f, 0.0f)},
+        {2.0f, 4.0f}, {2.0f, std::nextafter(6.0f, 0.0f)}, {2.0f, 6.0f},
+        {3.0f, 0.0f}, {3.0f, std::nextafter(3.0f, 0.0f)}, {3.0f, 3.0f}, {3.0f, std::nextafter(6.0f, 0.0f)},
+        {3.0f, 6.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(whole_steps(c.v, c.step), std::floor(c.v / c.step)) << "v=" << c.v << " step=" << c.step;
+    }
+}
+
 TEST(CarpetProbes, ThirdsAcceptTheSquareBoundsAndHaveHolesDownToTheThirdLevel) {
     const probe_case cases[] = {
         {-3.0f, -3.0f, 0.0f},   {3.0f, 3.0f, 0.0f},   {-3.0f, 3.0f, 0.0f},       // corners of the square pass

@@ -22,7 +22,6 @@ const float cube_model[12][9] = {
 class CubeLattice : public ::testing::Test {
 protected:
     void SetUp() override {
-        light_dir = vec_normalize({1.0f, 1.0f, 1.0f});
         for (int i = 0; i < buffer_cells; ++i) {
             colour_buffer[i] = colour{0.0f, 0.0f, 0.0f};
             depth_buffer[i] = reset_depth;

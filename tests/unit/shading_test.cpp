@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "primitives/light.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
 
@@ -107,13 +108,10 @@ TEST_F(Shading, ResolveResetsVisibleCellsAndLeavesGlowAndGuardCells) {
 }
 
 TEST(LightDirection, ZeroVectorStaysZero) {
-    const vec3 saved = light_dir;
-    light_dir = {0.0f, 0.0f, 0.0f};
-    const vec3 n = vec_normalize(light_dir);
+    const vec3 n = vec_normalize({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(n.x, 0.0f);
     EXPECT_EQ(n.y, 0.0f);
     EXPECT_EQ(n.z, 0.0f);
-    light_dir = saved;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 class Triangle : public ::testing::Test {
 protected:
     void SetUp() override {
-        light_dir = vec_normalize({1.0f, 1.0f, 1.0f});  // as the start-up normalisation leaves it
         reset_render_buffers();
         for (int i = 0; i < buffer_cells; ++i) {  // guard cells too, so any write shows
             colour_buffer[i] = {0.0f, 0.0f, 0.0f};

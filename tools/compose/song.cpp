@@ -5,13 +5,18 @@
 
 #include "instruments.h"
 #include "mixdown.h"
+#include "scenes/show_times.h"
 
 // Each section starts where the picture changes: the title rises, the figure stands, the greetings
 // scroll, the cubes arrive, the carpet takes over, the closing caption shows. Every section holds a
 // whole number of beats, so the tempo moves a little (133 to 140 beats per minute) from one to the next.
 const song_section song_sections[song_section_count] = {
-    {"title", 0.0, 30},  {"figure", 13.0, 26},  {"greetings", 24.52, 24},
-    {"cubes", 35.0, 12}, {"carpet", 40.29, 26}, {"closing", 52.0, 7},
+    {"title", 0.0, 30},
+    {"figure", show_figure_start, 26},
+    {"greetings", show_greetings_start, 24},
+    {"cubes", show_cubes_start, 12},
+    {"carpet", show_carpet_start, 26},
+    {"closing", show_closing_after, 7},
 };
 
 namespace {
@@ -23,7 +28,6 @@ constexpr double fade_seconds = 0.6;
 constexpr double echo_delay = 0.33;  // about a dotted eighth at the tune's tempo
 constexpr double echo_feedback = 0.38;
 constexpr double echo_wet = 0.3;
-constexpr double heart_time = 21.02;  // the figure's heart lights up
 
 constexpr double kick_gain = 0.75;
 constexpr double snare_gain = 0.8;
@@ -357,7 +361,7 @@ void lay_figure() {
   lay_drums(figure, drum_style::groove, 24.0);
   lay_melody(figure, theme, theme_length, 0, lead_gain);
   // A bright arpeggio of bells as the heart lights up, on the beat nearest to it.
-  const double heart_beat = std::round((heart_time - song_sections[figure].start) / beat_seconds(figure));
+  const double heart_beat = std::round((show_heart_after - song_sections[figure].start) / beat_seconds(figure));
   const int bell_notes[4] = {81, 84, 88, 93};
   for (int i = 0; i < 4; ++i) {
     play_bell(echoed, frame_at(figure, heart_beat + 0.5 * i), bell_notes[i], bell_gain, i % 2 == 0 ? -0.5 : 0.5);

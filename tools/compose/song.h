@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
+#include "scenes/show_times.h"
 #include "synth.h"
 
-constexpr double song_seconds = 55.0;
-constexpr int song_frames = 55 * sample_rate;
+constexpr double song_seconds = show_end;
+constexpr int song_frames = static_cast<int>(show_end) * sample_rate;
 constexpr int song_section_count = 6;
 
 // One section of the tune: its name, its start in seconds from the top, and the number of beats

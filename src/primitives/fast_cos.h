@@ -1,0 +1,50 @@
+// Fast cosine: the same float as lib_cos for every argument, at a fraction of the C library's cost.
+#pragma once
+
+#include <cmath>
+
+#include "primitives/lib_trig.h"
+
+// Arguments with |v| at most this (radians) take the fast path. tools/verify_trig checks every float
+// in -fast_cos_limit..fast_cos_limit against lib_cos; larger, infinite and NaN arguments go to lib_cos.
+constexpr double fast_cos_limit = 128.0;
+
+namespace fast_cos_detail {
+
+// The circle is cut into steps of pi / 256; |v| = j steps + d with |d| <= half a step.
+constexpr int steps_per_turn = 512;
+constexpr double steps_per_radian = 81.48733086305042;  // 256 / pi, only to pick the nearest step
+// The step split in two: its leading 37 bits, so that j * step_high is exact for every j below 2^16,
+// and the rest rounded to double.
+constexpr double step_high = 0x1.921fb5444p-7;
+constexpr double step_low = 0x1.68c234c4c6629p-46;
+
+// cos and sin of j steps for j = 0..511, as {cos, sin} pairs; filled before main.
+extern double step_table[steps_per_turn][2];
+
+// Bound on the absolute error of the double result: far above the few double ulps of the table, the
+// reduction and the series, far below a float ulp of all but the smallest results, so only results
+// within 2^-45 of halfway between two floats take the slow path.
+constexpr double error_bound = 1.0 / 35184372088832.0;  // 2^-45
+
+}  // namespace fast_cos_detail
+
+// cos(v) rounded to float, equal to lib_cos(v) for every float v. Called per cell by the backdrops.
+inline float fast_cos(float v) {
+    using namespace fast_cos_detail;
+    const double a = std::fabs(static_cast<double>(v));
+    if (!(a <= fast_cos_limit)) return lib_cos(v);
+    const int j = static_cast<int>(a * steps_per_radian + 0.5);  // at most 10431
+    const double d = (a - j * step_high) - j * step_low;
+    const double* cs = step_table[j & (steps_per_turn - 1)];
+    // cos(d) and sin(d) by their Taylor series; |d| < 0.0062, so the first terms left out are below 1e-16
+    // and 1e-19.
+    const double d2 = d * d;
+    const double cos_d = 1.0 - d2 * (0.5 - d2 * (1.0 / 24.0));
+    const double sin_d = d * (1.0 - d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0)));
+    const double y = cs[0] * cos_d - cs[1] * sin_d;
+    // The true cosine lies within y +- error_bound; when both ends round to the same float, so does it.
+    const float low = static_cast<float>(y - error_bound);
+    if (low == static_cast<float>(y + error_bound)) return low;
+    return lib_cos(v);
+}
