@@ -104,7 +104,8 @@ const char* export_cast(const char* path, int fps, export_view view, bool trueco
         if (k == 0) p += std::sprintf(p, "%s", cursor_hidden);
         p += encode_frame(char_plane, attr_plane, console_columns, console_rows, truecolor, screen, p);
         p = put_title(p, next_ms - ms, last_title);
-        if (k + 1 == frames) p += std::sprintf(p, "%s\x1b[%d;1H\r\n", cursor_shown, console_rows);
+        // At the end the pen is reset and the cursor shown on the last row, without scrolling the picture.
+        if (k + 1 == frames) p += std::sprintf(p, "%s\x1b[%d;1H", cursor_shown, console_rows);
         if (p != frame_bytes) ok = cast_write_output(file, ms, frame_bytes, static_cast<std::size_t>(p - frame_bytes));
     }
     const bool failed = !ok || std::fflush(file) != 0;
