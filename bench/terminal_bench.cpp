@@ -27,6 +27,7 @@ int frame_phase[frame_count];
 double encode_seconds[mode_count];
 
 terminal_screen screens[mode_count];
+terminal_grid grid;
 char encoded[frame_encoding_capacity];
 std::size_t sorted[frame_count];
 
@@ -41,6 +42,21 @@ std::size_t naive_encoding(bool truecolor) {
         p = put_cp437_utf8(p, char_plane[cell]);
     }
     return static_cast<std::size_t>(p - encoded);
+}
+
+// The planes as one terminal cell per picture cell, in classic colours or their 24-bit values.
+void planes_to_grid(bool truecolor) {
+    grid.columns = screen_columns;
+    grid.rows = screen_rows;
+    for (int cell = 0; cell < plane_cells; ++cell) {
+        const int fg = attr_plane[cell] & 15;
+        const int bg = (attr_plane[cell] >> 4) & 15;
+        grid.cells[cell].character = cp437_unicode[char_plane[cell]];
+        grid.cells[cell].fg = truecolor ? rgb_colour(console_rgb[fg][0], console_rgb[fg][1], console_rgb[fg][2])
+                                        : classic_colour(fg);
+        grid.cells[cell].bg = truecolor ? rgb_colour(console_rgb[bg][0], console_rgb[bg][1], console_rgb[bg][2])
+                                        : classic_colour(bg);
+    }
 }
 
 struct summary {
@@ -71,9 +87,9 @@ void run_terminal_output_bench() {
         draw_frame_at(t);
         for (int mode = 0; mode < mode_count; ++mode) {
             const bool truecolor = mode == 1;
+            planes_to_grid(truecolor);
             const auto start = bench_clock::now();
-            delta_bytes[mode][k] = encode_frame(char_plane, attr_plane, screen_columns, screen_rows, truecolor,
-                                                screens[mode], encoded);
+            delta_bytes[mode][k] = encode_frame(grid, terminal_charset::utf8, screens[mode], encoded);
             encode_seconds[mode] += std::chrono::duration<double>(bench_clock::now() - start).count();
             naive_bytes[mode][k] = naive_encoding(truecolor);
         }

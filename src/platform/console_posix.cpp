@@ -53,6 +53,7 @@ int clip_rows = console_rows;
 
 unsigned char buffer_chars[console_cells];  // the console screen buffer the shell writes into
 std::uint16_t buffer_attrs[console_cells];
+terminal_grid next_grid;                     // the terminal's whole screen for the next frame
 terminal_screen shown;                       // what the terminal shows
 char frame_bytes[frame_encoding_capacity];
 char title_bytes[title_capacity * 3 + 16];   // the title sequence last sent
@@ -165,6 +166,25 @@ void restore_at_exit() { console_restore(); }
 
 void read_clip() {
     terminal_size(clip_columns, clip_rows);
+}
+
+// The buffer's cells in the terminal's top-left corner, clipped to the terminal.
+void build_grid() {
+    next_grid.columns = clip_columns < console_columns ? clip_columns : console_columns;
+    next_grid.rows = clip_rows < console_rows ? clip_rows : console_rows;
+    for (int row = 0; row < next_grid.rows; ++row) {
+        for (int column = 0; column < next_grid.columns; ++column) {
+            const int cell = column + row * console_columns;
+            const int fg = buffer_attrs[cell] & 15;
+            const int bg = (buffer_attrs[cell] >> 4) & 15;
+            terminal_cell& out = next_grid.cells[column + row * next_grid.columns];
+            out.character = cp437_unicode[buffer_chars[cell]];
+            out.fg = truecolor ? rgb_colour(console_rgb[fg][0], console_rgb[fg][1], console_rgb[fg][2])
+                               : classic_colour(fg);
+            out.bg = truecolor ? rgb_colour(console_rgb[bg][0], console_rgb[bg][1], console_rgb[bg][2])
+                               : classic_colour(bg);
+        }
+    }
 }
 
 // Writes a short control sequence when the screen is ours.
@@ -344,8 +364,8 @@ void console_present() {
         screen_lost = 0;
         terminal_screen_forget(shown);
     }
-    const std::size_t count =
-        encode_frame(buffer_chars, buffer_attrs, clip_columns, clip_rows, truecolor, shown, frame_bytes);
+    build_grid();
+    const std::size_t count = encode_frame(next_grid, terminal_charset::utf8, shown, frame_bytes);
     terminal_write_all(frame_bytes, count);
 }
 

@@ -1,32 +1,35 @@
 // Frame encoder: the bytes that bring a terminal from the screen it shows to the next frame.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
+#include "platform/terminal_grid.h"
 #include "platform/terminal_text.h"
 
 // What the terminal is known to show, as the encoder last left it.
 struct terminal_screen {
-    unsigned char chars[console_cells];  // code page 437 bytes, row-major like the planes
-    std::uint16_t attrs[console_cells];  // bg << 4 | fg, console colour order
-    int columns, rows;                   // the clip the cells were drawn for
-    bool valid;                          // false: contents unknown, the next frame is drawn in full
-    int cursor_row, cursor_column;       // -1 when unknown; column == columns after the last column
-    int pen_fg, pen_bg;                  // colours of the current SGR, -1 when unknown
+    terminal_grid shown;                   // the cells last sent, and the size they were sent for
+    bool valid;                            // false: contents unknown, the next frame is drawn in full
+    int cursor_row, cursor_column;         // -1 when unknown; column == columns after the last column
+    terminal_colour pen_fg, pen_bg;        // colours of the current SGR, unknown_colour when unknown
 };
 
-// Largest output of encode_frame: synchronized-update brackets, a clear, and every cell with a
-// cursor move, a full 24-bit SGR and a 3-byte character.
-constexpr std::size_t frame_encoding_capacity = 64 + console_cells * (cell_max_bytes + 10);
+// Longest cursor motion put before a cell ("ESC [ 256 ; 512 H"), with room to spare.
+constexpr std::size_t move_max_bytes = 16;
+
+// Largest output of encode_frame: synchronized-update brackets, a clear, and every cell of the
+// largest grid with a cursor move, a full 24-bit SGR and its character.
+constexpr std::size_t frame_encoding_capacity =
+    128 + static_cast<std::size_t>(grid_max_cells) * (move_max_bytes + sgr_max_bytes + character_max_bytes);
 
 // Forgets what the terminal shows, so that the next encode_frame redraws everything.
 void terminal_screen_forget(terminal_screen& screen);
 
-// Encodes a frame (chars and attrs, console_cells each, row-major) for a terminal that shows its
-// top-left columns x rows cells (each clipped to the console's 80 x 50). Sends only the cells that
-// differ from screen, in row order, with the cheapest cursor moves and SGR changes; everything after
-// terminal_screen_forget or when the clip changed (then cleared first). Nothing is written beyond
-// the clip, so nothing wraps or scrolls. The bytes go to out (frame_encoding_capacity), wrapped in
-// synchronized-update mode 2026. Updates screen. Returns the byte count, 0 when nothing changed.
-std::size_t encode_frame(const unsigned char* chars, const std::uint16_t* attrs, int columns, int rows,
-                         bool truecolor, terminal_screen& screen, char* out);
+// Encodes the grid `next` (the whole terminal, at most grid_max_columns x grid_max_rows) for a
+// terminal that shows screen. Sends only the cells that differ from screen, in row order, with the
+// cheapest cursor moves and SGR changes; everything after terminal_screen_forget or when the grid
+// size changed (then the screen is first cleared in the background of the top-left cell, which
+// terminals with background-colour erase also give to cells beyond the grid). Characters are
+// written in charset. Nothing is written outside the grid, so nothing wraps or scrolls. The bytes
+// go to out (frame_encoding_capacity), wrapped in synchronized-update mode 2026. Updates screen.
+// Returns the byte count, 0 when nothing changed.
+std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, char* out);

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "platform/cp437.h"
 
 namespace {
 
 const char sync_begin[] = "\x1b[?2026h";
 const char sync_end[] = "\x1b[?2026l";
-const char clear_screen[] = "\x1b[0m\x1b[2J";
+const char reset_attributes[] = "\x1b[0m";
+const char erase_screen[] = "\x1b[2J";
 
 // Re-sending more unchanged cells than this never beats a cursor move (at most 8 bytes).
 constexpr int longest_resend = 8;
@@ -30,11 +30,14 @@ char* put_counted(char* out, int count, char final) {
     return out;
 }
 
-// Cursor position (CUP), 1-based on the wire; the column is left out when it is the first.
+// Cursor position (CUP), 1-based on the wire; the column is left out when it is the first, and
+// both for the top-left cell.
 char* put_position(char* out, int row, int column) {
     *out++ = '\x1b';
     *out++ = '[';
-    out = put_decimal(out, row + 1);
+    if (row > 0 || column > 0) {
+        out = put_decimal(out, row + 1);
+    }
     if (column > 0) {
         *out++ = ';';
         out = put_decimal(out, column + 1);
@@ -43,19 +46,19 @@ char* put_position(char* out, int row, int column) {
     return out;
 }
 
-std::size_t sgr_length(int fg_from, int bg_from, int fg, int bg, bool truecolor) {
+std::size_t sgr_length(terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg, terminal_colour bg) {
     char scratch[sgr_max_bytes];
-    return static_cast<std::size_t>(put_sgr(scratch, fg_from, bg_from, fg, bg, truecolor) - scratch);
+    return static_cast<std::size_t>(put_colour_sgr(scratch, fg_from, bg_from, fg, bg) - scratch);
 }
 
 // The cheapest cursor motion to (row, column): a full position, a move forward on the row (CUF), or
 // a move to the start of a later row (CNL) followed by a move forward. CUF and CNL also leave the
 // pending-wrap state of a cursor that stands after the last column.
 char* put_move(char* out, const terminal_screen& screen, int row, int column) {
-    char best[24];
+    char best[move_max_bytes];
     char* best_end = put_position(best, row, column);
     if (screen.cursor_row >= 0 && screen.cursor_column >= 0) {
-        char other[24];
+        char other[2 * move_max_bytes];
         char* other_end = other;
         if (row == screen.cursor_row && column > screen.cursor_column) {
             other_end = put_counted(other, column - screen.cursor_column, 'C');
@@ -73,29 +76,23 @@ char* put_move(char* out, const terminal_screen& screen, int row, int column) {
 }
 
 // Writes one cell at the cursor (colour change and character) and records it.
-char* put_cell(char* out, terminal_screen& screen, int cell, unsigned char character, std::uint16_t attr,
-               bool truecolor) {
-    const int fg = attr & 15;
-    const int bg = (attr >> 4) & 15;
-    out = put_sgr(out, screen.pen_fg, screen.pen_bg, fg, bg, truecolor);
-    screen.pen_fg = fg;
-    screen.pen_bg = bg;
-    out = put_cp437_utf8(out, character);
-    screen.chars[cell] = character;
-    screen.attrs[cell] = attr;
+char* put_cell(char* out, terminal_screen& screen, int index, const terminal_cell& cell, terminal_charset charset) {
+    out = put_colour_sgr(out, screen.pen_fg, screen.pen_bg, cell.fg, cell.bg);
+    screen.pen_fg = cell.fg;
+    screen.pen_bg = cell.bg;
+    out = put_character(out, cell.character, charset);
+    screen.shown.cells[index] = cell;
     screen.cursor_column += 1;
     return out;
 }
 
-// Brings the cursor to (row, column) for a cell of attribute attr: by a cursor move, or by
+// Brings the cursor to (row, column) for a cell of colours (fg, bg): by a cursor move, or by
 // re-sending the unchanged cells in between when that costs fewer bytes, colour changes included.
-char* put_approach(char* out, terminal_screen& screen, int row, int column, std::uint16_t attr,
-                   bool truecolor) {
+char* put_approach(char* out, terminal_screen& screen, int row, int column, terminal_colour fg, terminal_colour bg,
+                   terminal_charset charset) {
     if (screen.cursor_row == row && screen.cursor_column == column) {
         return out;
     }
-    const int fg = attr & 15;
-    const int bg = (attr >> 4) & 15;
     char* const moved_end = put_move(out, screen, row, column);
     const bool resend_possible = screen.cursor_row == row && screen.cursor_column >= 0 &&
                                  column > screen.cursor_column && column - screen.cursor_column <= longest_resend;
@@ -105,23 +102,21 @@ char* put_approach(char* out, terminal_screen& screen, int row, int column, std:
         return moved_end;
     }
     const std::size_t move_cost =
-        static_cast<std::size_t>(moved_end - out) + sgr_length(screen.pen_fg, screen.pen_bg, fg, bg, truecolor);
+        static_cast<std::size_t>(moved_end - out) + sgr_length(screen.pen_fg, screen.pen_bg, fg, bg);
 
-    char resent[longest_resend * cell_max_bytes];
+    char resent[longest_resend * (sgr_max_bytes + character_max_bytes)];
     char* resent_end = resent;
-    int pen_fg = screen.pen_fg;
-    int pen_bg = screen.pen_bg;
+    terminal_colour pen_fg = screen.pen_fg;
+    terminal_colour pen_bg = screen.pen_bg;
     for (int c = screen.cursor_column; c < column; ++c) {
-        const int cell = c + row * console_columns;
-        const int cell_fg = screen.attrs[cell] & 15;
-        const int cell_bg = (screen.attrs[cell] >> 4) & 15;
-        resent_end = put_sgr(resent_end, pen_fg, pen_bg, cell_fg, cell_bg, truecolor);
-        pen_fg = cell_fg;
-        pen_bg = cell_bg;
-        resent_end = put_cp437_utf8(resent_end, screen.chars[cell]);
+        const terminal_cell& shown = screen.shown.cells[c + row * screen.shown.columns];
+        resent_end = put_colour_sgr(resent_end, pen_fg, pen_bg, shown.fg, shown.bg);
+        pen_fg = shown.fg;
+        pen_bg = shown.bg;
+        resent_end = put_character(resent_end, shown.character, charset);
     }
     const std::size_t resend_cost =
-        static_cast<std::size_t>(resent_end - resent) + sgr_length(pen_fg, pen_bg, fg, bg, truecolor);
+        static_cast<std::size_t>(resent_end - resent) + sgr_length(pen_fg, pen_bg, fg, bg);
     if (resend_cost >= move_cost) {
         screen.cursor_column = column;
         return moved_end;
@@ -130,6 +125,16 @@ char* put_approach(char* out, terminal_screen& screen, int row, int column, std:
     screen.pen_bg = pen_bg;
     screen.cursor_column = column;
     return put_text(out, resent, static_cast<std::size_t>(resent_end - resent));
+}
+
+// Attributes reset, then the whole screen erased in background bg; leaves the pen at (unknown, bg).
+char* put_clear(char* out, terminal_screen& screen, terminal_colour bg) {
+    out = put_text(out, reset_attributes, sizeof reset_attributes - 1);
+    out = put_colour_sgr(out, unknown_colour, unknown_colour, unknown_colour, bg);
+    out = put_text(out, erase_screen, sizeof erase_screen - 1);
+    screen.pen_fg = unknown_colour;
+    screen.pen_bg = bg;
+    return out;
 }
 
 int clip(int value, int limit) {
@@ -145,33 +150,32 @@ void terminal_screen_forget(terminal_screen& screen) {
     screen.valid = false;
     screen.cursor_row = -1;
     screen.cursor_column = -1;
-    screen.pen_fg = -1;
-    screen.pen_bg = -1;
+    screen.pen_fg = unknown_colour;
+    screen.pen_bg = unknown_colour;
 }
 
-std::size_t encode_frame(const unsigned char* chars, const std::uint16_t* attrs, int columns, int rows,
-                         bool truecolor, terminal_screen& screen, char* out) {
-    columns = clip(columns, console_columns);
-    rows = clip(rows, console_rows);
-    const bool full = !screen.valid || columns != screen.columns || rows != screen.rows;
+std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, char* out) {
+    const int columns = clip(next.columns, grid_max_columns);
+    const int rows = clip(next.rows, grid_max_rows);
+    const bool full = !screen.valid || columns != screen.shown.columns || rows != screen.shown.rows;
 
     char* p = put_text(out, sync_begin, sizeof sync_begin - 1);
     char* const body = p;
     if (full) {
-        p = put_text(p, clear_screen, sizeof clear_screen - 1);
         terminal_screen_forget(screen);
-        screen.columns = columns;
-        screen.rows = rows;
+        screen.shown.columns = columns;
+        screen.shown.rows = rows;
+        p = put_clear(p, screen, columns > 0 && rows > 0 ? next.cells[0].bg : unknown_colour);
     }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const int cell = column + row * console_columns;
-            const std::uint16_t attr = attrs[cell] & 0xFF;
-            if (!full && screen.chars[cell] == chars[cell] && screen.attrs[cell] == attr) {
+            const int index = column + row * columns;
+            const terminal_cell& cell = next.cells[index];
+            if (!full && screen.shown.cells[index] == cell) {
                 continue;
             }
-            p = put_approach(p, screen, row, column, attr, truecolor);
-            p = put_cell(p, screen, cell, chars[cell], attr, truecolor);
+            p = put_approach(p, screen, row, column, cell.fg, cell.bg, charset);
+            p = put_cell(p, screen, index, cell, charset);
         }
     }
     screen.valid = true;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/terminal_grid.h"
+
 // The console screen: 80 x 50 cells, row-major (cell = column + row * 80).
 constexpr int console_columns = 80;
 constexpr int console_rows = 50;
@@ -17,11 +19,18 @@ constexpr std::uint8_t console_rgb[16][3] = {
     {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},  // bright red, magenta, yellow, white
 };
 
-// Longest SGR sequence put_sgr writes (both colours in 24-bit form).
+// Longest SGR sequence put_sgr and put_colour_sgr write (both colours in 24-bit form).
 constexpr std::size_t sgr_max_bytes = 40;
+
+// Longest character put_character writes (UTF-8 of a code point up to U+10FFFF).
+constexpr std::size_t character_max_bytes = 4;
 
 // Longest text of one cell: an SGR sequence and a 3-byte UTF-8 character.
 constexpr std::size_t cell_max_bytes = sgr_max_bytes + 3;
+
+// How characters are written: UTF-8, one byte per character (ISO-8859-1 or ISO-8859-15; the
+// cell builder keeps to the characters the set has), or plain ASCII.
+enum class terminal_charset { utf8, latin1, latin9, ascii };
 
 // Capacity that terminal_frame_text needs for a whole frame.
 constexpr std::size_t terminal_frame_text_capacity =
@@ -38,6 +47,16 @@ char* put_decimal(char* out, int value);
 // sequence when both differ; nothing is written when neither differs. Returns the end. out must have
 // sgr_max_bytes of room (bytes past the returned end may be overwritten).
 char* put_sgr(char* out, int fg_from, int bg_from, int fg, int bg, bool truecolor);
+
+// Writes an SGR sequence that changes the pen from (fg_from, bg_from) to (fg, bg), each a classic
+// or a 24-bit colour (unknown_colour for an unknown pen colour), the same way as put_sgr. out must
+// have sgr_max_bytes of room. Used by the frame encoder.
+char* put_colour_sgr(char* out, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
+                     terminal_colour bg);
+
+// Writes code point c in charset: UTF-8 (1..4 bytes), or one byte for the single-byte sets (a code
+// point above 0xFF becomes '?'). Returns the end.
+char* put_character(char* out, std::uint32_t c, terminal_charset charset);
 
 // Writes 80 x 50 cells as 50 lines of coloured text, each ending with an attribute reset and a newline.
 // Returns the bytes written (at most capacity, stopping at a cell boundary). Used by kaxo-frame --ansi.

@@ -72,6 +72,22 @@ char* put_parameters(char* out, const colour_parameters& p) {
     return out + p.length;
 }
 
+// Writes the parameters of one terminal colour: classic from the table, 24-bit spelled out.
+char* put_colour_parameters(char* out, terminal_colour colour, bool background) {
+    if (!is_rgb_colour(colour)) {
+        return put_parameters(out, parameters.entry[0][background ? 1 : 0][colour & 15]);
+    }
+    *out++ = background ? '4' : '3';
+    *out++ = '8';
+    *out++ = ';';
+    *out++ = '2';
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        *out++ = ';';
+        out = put_decimal(out, static_cast<int>((colour >> shift) & 255));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool terminal_truecolor_requested() {
@@ -114,6 +130,51 @@ char* put_sgr(char* out, int fg_from, int bg_from, int fg, int bg, bool truecolo
         out = put_parameters(out, parameters.entry[mode][1][bg]);
     }
     *out++ = 'm';
+    return out;
+}
+
+char* put_colour_sgr(char* out, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
+                     terminal_colour bg) {
+    const bool fg_changes = fg != fg_from;
+    const bool bg_changes = bg != bg_from;
+    if (!fg_changes && !bg_changes) {
+        return out;
+    }
+    *out++ = '\x1b';
+    *out++ = '[';
+    if (fg_changes) {
+        out = put_colour_parameters(out, fg, false);
+    }
+    if (fg_changes && bg_changes) {
+        *out++ = ';';
+    }
+    if (bg_changes) {
+        out = put_colour_parameters(out, bg, true);
+    }
+    *out++ = 'm';
+    return out;
+}
+
+char* put_character(char* out, std::uint32_t c, terminal_charset charset) {
+    if (charset != terminal_charset::utf8) {
+        *out++ = static_cast<char>(c <= 0xFF ? c : '?');
+        return out;
+    }
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
     return out;
 }
 

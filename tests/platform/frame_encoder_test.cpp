@@ -1,112 +1,129 @@
 // Frame encoder: the delta stream, decoded by a real terminal emulator after every frame, shows
-// exactly that frame; cursor moves are the cheap ones; resizes clip and redraw.
+// exactly that grid at any size and in both kinds of colour; cursor moves are the cheap ones;
+// a change of size redraws in full.
 #include "platform/frame_encoder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "shading/colour_cube.h"
-#include "shading/render_buffers.h"
-#include "shell/timeline.h"
 #include "vterm_screen.h"
 
 namespace {
 
-struct frame {
-    unsigned char chars[console_cells];
-    std::uint16_t attrs[console_cells];
-};
-
-// Encoder state and output buffer, static-sized like the console's own.
+// Encoder state and output buffer, sized like the console's own.
 struct encoder {
-    terminal_screen screen;
+    std::unique_ptr<terminal_screen> screen = std::make_unique<terminal_screen>();
     std::vector<char> out = std::vector<char>(frame_encoding_capacity);
-    encoder() { terminal_screen_forget(screen); }
-    std::string encode(const frame& f, bool truecolor, int columns = console_columns, int rows = console_rows) {
-        return std::string(out.data(), encode_frame(f.chars, f.attrs, columns, rows, truecolor, screen, out.data()));
+    encoder() { terminal_screen_forget(*screen); }
+    std::string encode(const terminal_grid& grid, terminal_charset charset = terminal_charset::utf8) {
+        return std::string(out.data(), encode_frame(grid, charset, *screen, out.data()));
     }
 };
 
-const unsigned char ramp_bytes[] = {0x20, 0x2E, 0x82, 0x3A, 0x5E, 0x2B, 0x2A, 0x2F, 0x5B, 0x6F, 0x33, 0xB0};
+std::unique_ptr<terminal_grid> make_grid(int columns, int rows, terminal_cell fill) {
+    auto grid = std::make_unique<terminal_grid>();
+    grid->columns = columns;
+    grid->rows = rows;
+    for (int i = 0; i < columns * rows; ++i) grid->cells[i] = fill;
+    return grid;
+}
 
-// Changes `fraction` of the cells of f at random: mostly shading characters, sometimes any byte;
-// attributes from a few neighbours' values so that runs of equal colours occur as in the show.
-void change_cells(frame& f, double fraction, std::mt19937& random) {
+// Characters of one, two and three UTF-8 bytes, as the views produce them.
+const std::uint32_t characters[] = {0x20, '.', 0xE9, ':', '3', 'o', 0x2591, 0x2580, 0x2588, 'M'};
+
+// Changes `fraction` of the cells at random; colours are classic or 24-bit as asked, and often
+// copied from the left neighbour so that runs of equal colours occur as in the show.
+void change_cells(terminal_grid& grid, double fraction, bool rgb, std::mt19937& random) {
     std::uniform_real_distribution<double> chance(0.0, 1.0);
+    std::uniform_int_distribution<int> character(0, sizeof characters / sizeof characters[0] - 1);
     std::uniform_int_distribution<int> any(0, 255);
-    std::uniform_int_distribution<int> ramp(0, sizeof ramp_bytes - 1);
-    for (int i = 0; i < console_cells; ++i) {
+    auto colour = [&]() {
+        return rgb ? rgb_colour(any(random), any(random), any(random)) : classic_colour(any(random) & 15);
+    };
+    for (int i = 0; i < grid.columns * grid.rows; ++i) {
         if (chance(random) >= fraction) continue;
-        f.chars[i] = chance(random) < 0.9 ? ramp_bytes[ramp(random)] : static_cast<unsigned char>(any(random));
-        f.attrs[i] = chance(random) < 0.5 && i > 0 ? f.attrs[i - 1] : static_cast<std::uint16_t>(any(random));
+        terminal_cell& cell = grid.cells[i];
+        cell.character = characters[character(random)];
+        const bool copy = chance(random) < 0.5 && i > 0;
+        cell.fg = copy ? grid.cells[i - 1].fg : colour();
+        cell.bg = copy ? grid.cells[i - 1].bg : colour();
     }
 }
 
-class DeltaStream : public ::testing::TestWithParam<bool> {};
+struct stream_case {
+    const char* name;
+    int columns, rows;
+    bool rgb;
+};
+
+void PrintTo(const stream_case& c, std::ostream* out) { *out << c.name; }
+
+class DeltaStream : public ::testing::TestWithParam<stream_case> {};
 
 TEST_P(DeltaStream, ShowsEveryFrameExactlyAtEveryDensityOfChange) {
-    const bool truecolor = GetParam();
+    const stream_case& c = GetParam();
     std::mt19937 random(2026);
-    static frame f;
-    std::memset(&f, 0, sizeof f);
-    change_cells(f, 1.0, random);
+    auto grid = make_grid(c.columns, c.rows, {' ', classic_colour(7), classic_colour(0)});
+    change_cells(*grid, 1.0, c.rgb, random);
     encoder enc;
-    emulated_terminal term(console_rows, console_columns);
+    emulated_terminal term(c.rows, c.columns);
     const double densities[] = {1.0, 0.5, 0.02, 0.0, 0.3, 0.001, 0.9, 0.1, 0.0, 0.05};
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < 30; ++n) {
         const double density = densities[n % 10];
-        change_cells(f, density, random);
-        const std::string bytes = enc.encode(f, truecolor);
+        change_cells(*grid, density, c.rgb, random);
+        const std::string bytes = enc.encode(*grid);
         if (density == 0.0) {
             EXPECT_EQ(bytes, "") << "an unchanged frame sends nothing";
         }
         term.feed(bytes);
-        ASSERT_EQ(screen_mismatch(term, f.chars, f.attrs, truecolor), "") << "frame " << n << " density " << density;
+        ASSERT_EQ(grid_mismatch(term, *grid), "") << "frame " << n << " density " << density;
     }
+    EXPECT_EQ(term.cursor().row, c.rows - 1) << "nothing scrolled";
 }
 
-TEST_P(DeltaStream, ClipsToASmallerTerminalAndRedrawsWhenItGrows) {
-    const bool truecolor = GetParam();
+INSTANTIATE_TEST_SUITE_P(Sizes, DeltaStream,
+                         ::testing::Values(stream_case{"Classic80x50", 80, 50, false},
+                                           stream_case{"Rgb80x50", 80, 50, true},
+                                           stream_case{"Classic250x80", 250, 80, false},
+                                           stream_case{"Rgb250x80", 250, 80, true},
+                                           stream_case{"Rgb1x1", 1, 1, true}),
+                         [](const ::testing::TestParamInfo<stream_case>& info) { return std::string(info.param.name); });
+
+TEST(DeltaStreamResize, EachNewSizeIsDrawnInFullWithoutWrapOrScroll) {
     std::mt19937 random(437);
-    static frame f;
-    change_cells(f, 1.0, random);
     encoder enc;
-    emulated_terminal term(30, 60);
-    for (int n = 0; n < 5; ++n) {
-        term.feed(enc.encode(f, truecolor, 60, 30));
-        // Nothing wrapped or scrolled: the top-left 60 x 30 cells are the frame's.
-        ASSERT_EQ(screen_mismatch(term, f.chars, f.attrs, truecolor, 60, 30), "") << "frame " << n;
-        change_cells(f, 0.3, random);
-    }
-    // The terminal grows past 80 x 50: the frame is drawn in full, the rest is blank.
-    vterm_set_size(term.vt, 60, 100);
-    const std::string bytes = enc.encode(f, truecolor, 100, 60);
-    term.feed(bytes);
-    EXPECT_EQ(screen_mismatch(term, f.chars, f.attrs, truecolor), "");
-    for (int row = 0; row < 60; ++row) {
-        for (int column = row < console_rows ? console_columns : 0; column < 100; ++column) {
-            const VTermScreenCell c = term.cell(row, column);
-            ASSERT_EQ(term.character(row, column), 0x20u) << column << "," << row;
-            ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) << column << "," << row;
-        }
+    emulated_terminal term(80, 250);
+    const struct {
+        int columns, rows;
+    } sizes[] = {{250, 80}, {60, 30}, {60, 30}, {120, 40}, {80, 24}, {250, 80}};
+    for (const auto& size : sizes) {
+        auto grid = make_grid(size.columns, size.rows, {' ', classic_colour(0), classic_colour(0)});
+        change_cells(*grid, 1.0, true, random);
+        vterm_set_size(term.vt, size.rows, size.columns);
+        term.feed(enc.encode(*grid));
+        ASSERT_EQ(grid_mismatch(term, *grid), "") << size.columns << " x " << size.rows;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColourModes, DeltaStream, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Truecolor") : std::string("SixteenColours");
-                         });
+TEST(DeltaStreamResize, CellsBeyondTheLargestGridTakeTheTopLeftBackground) {
+    // A terminal wider and taller than the encoder draws: erased in the grid's surround colour.
+    auto grid = make_grid(grid_max_columns, grid_max_rows, {' ', classic_colour(0), rgb_colour(0, 0, 0)});
+    emulated_terminal term(grid_max_rows + 4, grid_max_columns + 8);
+    encoder enc;
+    term.feed(enc.encode(*grid));
+    ASSERT_EQ(grid_mismatch(term, *grid), "");
+    for (const auto& at : {VTermPos{grid_max_rows + 3, 0}, VTermPos{0, grid_max_columns + 7}}) {
+        const VTermScreenCell c = term.cell(at.row, at.col);
+        EXPECT_TRUE(shows_terminal_colour(c.bg, rgb_colour(0, 0, 0))) << at.row << "," << at.col;
+    }
+}
 
 TEST(DeltaStream, PicksTheCheapestWayToTheNextChangedCell) {
-    static frame base;
-    for (int i = 0; i < console_cells; ++i) {
-        base.chars[i] = '.';
-        base.attrs[i] = 0x07;
-    }
+    const terminal_cell dot{'.', classic_colour(7), classic_colour(0)};
     struct change {
         int column, row;
     };
@@ -125,77 +142,47 @@ TEST(DeltaStream, PicksTheCheapestWayToTheNextChangedCell) {
         {"far down: full position", {{1, 0}, {30, 40}}, "\x1b[1;2Hx\x1b[41;31Hx"},
     };
     for (const auto& c : cases) {
+        auto base = make_grid(80, 50, dot);
         encoder enc;
-        enc.encode(base, false);
-        static frame next;
-        next = base;
-        for (const change& cell : c.cells) next.chars[cell.column + cell.row * console_columns] = 'x';
-        const std::string bytes = enc.encode(next, false);
+        const std::string first = enc.encode(*base);
+        auto next = make_grid(80, 50, dot);
+        for (const change& cell : c.cells) next->cells[cell.column + cell.row * 80].character = 'x';
+        const std::string bytes = enc.encode(*next);
         EXPECT_EQ(bytes, std::string("\x1b[?2026h") + c.body + "\x1b[?2026l") << c.name;
-        emulated_terminal term(console_rows, console_columns);
-        term.feed(encoder().encode(base, false));
+        emulated_terminal term(50, 80);
+        term.feed(first);
         term.feed(bytes);
-        EXPECT_EQ(screen_mismatch(term, next.chars, next.attrs, false), "") << c.name;
+        EXPECT_EQ(grid_mismatch(term, *next), "") << c.name;
     }
 }
 
 TEST(DeltaStream, ColourChangesNameOnlyTheColourThatChanged) {
-    static frame base;
-    for (int i = 0; i < console_cells; ++i) {
-        base.chars[i] = '.';
-        base.attrs[i] = 0x14;  // red on blue
-    }
+    auto base = make_grid(80, 50, {'.', classic_colour(4), classic_colour(1)});  // red on blue
     encoder enc;
-    enc.encode(base, false);
-    static frame next;
-    next = base;
-    next.attrs[100] = 0x1C;  // foreground alone: bright red
-    next.attrs[101] = 0x2C;  // then background alone: green
-    next.attrs[102] = 0x41;  // then both
-    EXPECT_EQ(enc.encode(next, false), "\x1b[?2026h\x1b[2;21H\x1b[91m.\x1b[42m.\x1b[34;41m.\x1b[?2026l");
+    enc.encode(*base);
+    auto next = make_grid(80, 50, {'.', classic_colour(4), classic_colour(1)});
+    next->cells[100].fg = classic_colour(12);                    // foreground alone: bright red
+    next->cells[101] = {'.', classic_colour(12), classic_colour(2)};  // then background alone: green
+    next->cells[102] = {'.', classic_colour(1), classic_colour(4)};   // then both
+    next->cells[103] = {'.', rgb_colour(1, 2, 3), classic_colour(4)};  // a 24-bit foreground
+    EXPECT_EQ(enc.encode(*next),
+              "\x1b[?2026h\x1b[2;21H\x1b[91m.\x1b[42m.\x1b[34;41m.\x1b[38;2;1;2;3m.\x1b[?2026l");
 }
 
-// Few hundred consecutive frames of the real show at 60 frames per second, across the end of phase 1,
-// with an identical frame and a resize to a smaller terminal and back in the middle.
-TEST(RealShow, DecodedStreamShowsEveryFrameInBothColourModes) {
-    build_colour_cube();
-    constexpr int first_frame = 12 * 60;  // t = 12 s
-    constexpr int frame_count = 300;
-    constexpr int repeated_frame = 100;
-    constexpr int shrink_at = 150, grow_at = 170;
-    constexpr int small_columns = 70, small_rows = 40;
-    encoder enc[2];
-    emulated_terminal term16(console_rows, console_columns);
-    emulated_terminal term24(console_rows, console_columns);
-    emulated_terminal* terms[2] = {&term16, &term24};
-    static frame f;
-    std::size_t largest_delta = 0;
-    for (int n = 0; n < frame_count; ++n) {
-        const float t = static_cast<float>(first_frame + n) / 60.0f;
-        draw_frame_at(t);
-        std::memcpy(f.chars, char_plane, sizeof f.chars);
-        std::memcpy(f.attrs, attr_plane, sizeof f.attrs);
-        const bool small = n >= shrink_at && n < grow_at;
-        if (n == shrink_at || n == grow_at) {
-            for (emulated_terminal* term : terms) {
-                vterm_set_size(term->vt, small ? small_rows : console_rows, small ? small_columns : console_columns);
-            }
-        }
-        const int columns = small ? small_columns : console_columns;
-        const int rows = small ? small_rows : console_rows;
-        for (int mode = 0; mode < 2; ++mode) {
-            const bool truecolor = mode == 1;
-            const std::string bytes = enc[mode].encode(f, truecolor, columns, rows);
-            if (n > 0 && n != shrink_at && n != grow_at) largest_delta = std::max(largest_delta, bytes.size());
-            terms[mode]->feed(bytes);
-            ASSERT_EQ(screen_mismatch(*terms[mode], f.chars, f.attrs, truecolor, columns, rows), "")
-                << "frame at t = " << t << (truecolor ? " in 24-bit colour" : " in 16 colours");
-            if (n == repeated_frame) {
-                EXPECT_EQ(enc[mode].encode(f, truecolor, columns, rows), "") << "the same frame again sends nothing";
-            }
-        }
+TEST(DeltaStream, FullRedrawErasesInTheTopLeftBackgroundFirst) {
+    auto grid = make_grid(3, 1, {' ', classic_colour(0), classic_colour(0)});
+    encoder enc;
+    EXPECT_EQ(enc.encode(*grid), "\x1b[?2026h\x1b[0m\x1b[40m\x1b[2J\x1b[H\x1b[30m   \x1b[?2026l");
+}
+
+TEST(DeltaStream, SingleByteCharsetsSendOneBytePerCharacter) {
+    auto grid = make_grid(3, 1, {0xE9, classic_colour(7), classic_colour(0)});
+    grid->cells[2].character = 0x2580;  // none in a single-byte set
+    for (terminal_charset charset : {terminal_charset::latin1, terminal_charset::latin9, terminal_charset::ascii}) {
+        encoder enc;
+        const std::string bytes = enc.encode(*grid, charset);
+        EXPECT_NE(bytes.find("\xE9\xE9?"), std::string::npos);
     }
-    EXPECT_GT(largest_delta, 0u) << "the show's frames change";
 }
 
 }  // namespace

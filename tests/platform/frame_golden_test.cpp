@@ -51,10 +51,11 @@ TEST(GoldenScreens, PrintedFramesDecodeToThePrintedCellsInBothColourModes) {
     for (bool truecolor : {false, true}) {
         emulated_terminal term(screen_rows, screen_columns);
         static terminal_screen shown;
+        static terminal_grid grid;
         terminal_screen_forget(shown);
         for (size_t i = 0; i < frames.size(); ++i) {
-            const size_t n = encode_frame(frames[i].chars, frames[i].attrs, screen_columns, screen_rows, truecolor,
-                                          shown, bytes);
+            grid_of_planes(frames[i].chars, frames[i].attrs, truecolor, grid);
+            const size_t n = encode_frame(grid, terminal_charset::utf8, shown, bytes);
             term.feed(bytes, n);
             EXPECT_EQ(screen_mismatch(term, frames[i].chars, frames[i].attrs, truecolor), "")
                 << "frame " << i << (truecolor ? " (24-bit)" : " (16 colours)");

@@ -133,3 +133,65 @@ inline std::string screen_mismatch(const emulated_terminal& term, const unsigned
     if (shown > 5) report += "... " + std::to_string(shown) + " cells differ\n";
     return report;
 }
+
+// True when a libvterm colour is the terminal colour `want`: the same classic colour (indexed) or
+// the same 24-bit colour.
+inline bool shows_terminal_colour(const VTermColor& c, terminal_colour want) {
+    if (!is_rgb_colour(want)) return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == ansi_of_console(int(want & 15));
+    return VTERM_COLOR_IS_RGB(&c) && !VTERM_COLOR_IS_DEFAULT_FG(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c) &&
+           c.rgb.red == ((want >> 16) & 255) && c.rgb.green == ((want >> 8) & 255) && c.rgb.blue == (want & 255);
+}
+
+inline std::string describe_colour(terminal_colour c) {
+    if (!is_rgb_colour(c)) return "classic " + std::to_string(c & 15);
+    return "rgb " + std::to_string((c >> 16) & 255) + "," + std::to_string((c >> 8) & 255) + "," +
+           std::to_string(c & 255);
+}
+
+inline std::string describe_colour(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return "default";
+    if (VTERM_COLOR_IS_INDEXED(&c)) return "index " + std::to_string(c.indexed.idx);
+    return "rgb " + std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," + std::to_string(c.rgb.blue);
+}
+
+// Describes how the emulated terminal's top-left grid.columns x grid.rows cells differ from the
+// grid (character, both colours, single width), "" when they show it exactly.
+inline std::string grid_mismatch(const emulated_terminal& term, const terminal_grid& grid) {
+    std::string report;
+    int shown = 0;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            const terminal_cell& want = grid.cells[column + row * grid.columns];
+            const VTermScreenCell c = term.cell(row, column);
+            const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
+            const bool same = got == want.character && shows_terminal_colour(c.fg, want.fg) &&
+                              shows_terminal_colour(c.bg, want.bg) && c.width == 1;
+            if (!same && shown++ < 5) {
+                report += "cell (" + std::to_string(column) + "," + std::to_string(row) + "): want U+" +
+                          std::to_string(want.character) + " " + describe_colour(want.fg) + " on " +
+                          describe_colour(want.bg) + ", got U+" + std::to_string(got) + " " +
+                          describe_colour(c.fg) + " on " + describe_colour(c.bg) + "\n";
+            }
+        }
+    }
+    if (shown > 5) report += "... " + std::to_string(shown) + " cells differ\n";
+    return report;
+}
+
+// The planes as the cell view at the terminal's top-left: one terminal cell per picture cell,
+// classic colours or their 24-bit values.
+inline void grid_of_planes(const unsigned char* chars, const std::uint16_t* attrs, bool truecolor, terminal_grid& grid,
+                           int columns = console_columns, int rows = console_rows) {
+    grid.columns = columns;
+    grid.rows = rows;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int i = column + row * console_columns;
+            const int fg = attrs[i] & 15, bg = (attrs[i] >> 4) & 15;
+            auto colour = [truecolor](int k) {
+                return truecolor ? rgb_colour(console_rgb[k][0], console_rgb[k][1], console_rgb[k][2]) : classic_colour(k);
+            };
+            grid.cells[column + row * columns] = {cp437_unicode[chars[i]], colour(fg), colour(bg)};
+        }
+    }
+}
