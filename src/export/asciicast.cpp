@@ -1,13 +1,12 @@
 // Asciicast: header and output events of an asciicast v2 recording.
 #include "export/asciicast.h"
 
-#include "platform/frame_encoder.h"
 #include "platform/terminal_text.h"
 
 namespace {
 
-// The largest event: a frame and the title, every byte escaped to 6 characters at worst.
-char escaped[(frame_encoding_capacity + 1024) * 6];
+// Escaped text is written in pieces of this buffer.
+char escaped[64 * 1024];
 
 // Console colour order has blue in bit 0 and red in bit 2; ANSI order has them the other way round.
 int console_of_ansi(int ansi) { return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi >> 2) & 1); }
@@ -32,9 +31,15 @@ bool cast_write_header(std::FILE* file, const cast_header& header) {
 
 bool cast_write_output(std::FILE* file, long time_ms, const char* bytes, std::size_t count) {
     static const char hex[] = "0123456789abcdef";
+    if (std::fprintf(file, "[%ld.%03ld, \"o\", \"", time_ms / 1000, time_ms % 1000) < 0) return false;
     char* p = escaped;
     char* const end = escaped + sizeof escaped - 8;
-    for (std::size_t i = 0; i < count && p < end; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (p >= end) {
+            const std::size_t length = static_cast<std::size_t>(p - escaped);
+            if (std::fwrite(escaped, 1, length, file) != length) return false;
+            p = escaped;
+        }
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == '"' || c == '\\') {
             *p++ = '\\';
@@ -50,7 +55,6 @@ bool cast_write_output(std::FILE* file, long time_ms, const char* bytes, std::si
             *p++ = static_cast<char>(c);
         }
     }
-    if (std::fprintf(file, "[%ld.%03ld, \"o\", \"", time_ms / 1000, time_ms % 1000) < 0) return false;
     const std::size_t length = static_cast<std::size_t>(p - escaped);
     if (std::fwrite(escaped, 1, length, file) != length) return false;
     return std::fputs("\"]\n", file) >= 0;

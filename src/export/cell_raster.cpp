@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "export/view_grid.h"
+
 namespace {
 
 constexpr std::uint32_t upper_half_block = 0x2580;
@@ -64,23 +66,27 @@ const glyph_ink& ink_of(std::uint32_t glyph, bool smooth) {
     return cache[slot];
 }
 
-void fill_cell(raster_image& image, int x0, int y0, int height, const std::uint8_t* rgb) {
+void fill_cell(raster_image& image, int x0, int y0, int height, const unsigned char* rgb) {
     for (int y = y0; y < y0 + height; ++y) {
         std::uint8_t* p = image.rgb + (static_cast<std::size_t>(y) * image.width + x0) * 3;
         for (int x = 0; x < metrics_in_use.width; ++x, p += 3) std::memcpy(p, rgb, 3);
     }
 }
 
-void draw_cell(raster_image& image, const picture_cell& cell, int x0, int y0, bool smooth) {
-    if (cell.glyph == upper_half_block) {
+void draw_cell(raster_image& image, const terminal_cell& cell, int x0, int y0, bool smooth) {
+    unsigned char fg[3];
+    unsigned char bg[3];
+    colour_rgb(cell.fg, fg);
+    colour_rgb(cell.bg, bg);
+    if (cell.character == upper_half_block) {
         const int upper = metrics_in_use.height / 2;
-        fill_cell(image, x0, y0, upper, cell.fg);
-        fill_cell(image, x0, y0 + upper, metrics_in_use.height - upper, cell.bg);
+        fill_cell(image, x0, y0, upper, fg);
+        fill_cell(image, x0, y0 + upper, metrics_in_use.height - upper, bg);
         return;
     }
-    fill_cell(image, x0, y0, metrics_in_use.height, cell.bg);
-    if (cell.glyph == 0x20) return;
-    const glyph_ink& ink = ink_of(cell.glyph, smooth);
+    fill_cell(image, x0, y0, metrics_in_use.height, bg);
+    if (cell.character == 0x20) return;
+    const glyph_ink& ink = ink_of(cell.character, smooth);
     for (int y = 0; y < metrics_in_use.height; ++y) {
         std::uint8_t* p = image.rgb + (static_cast<std::size_t>(y0 + y) * image.width + x0) * 3;
         for (int x = 0; x < metrics_in_use.width; ++x, p += 3) {
@@ -88,7 +94,7 @@ void draw_cell(raster_image& image, const picture_cell& cell, int x0, int y0, bo
             if (a == 0) continue;
             for (int k = 0; k < 3; ++k) {
                 // Integer mix with rounding: exact fg at full ink, exact bg at none.
-                p[k] = static_cast<std::uint8_t>((cell.fg[k] * a + cell.bg[k] * (255 - a) + 127) / 255);
+                p[k] = static_cast<std::uint8_t>((fg[k] * a + bg[k] * (255 - a) + 127) / 255);
             }
         }
     }
@@ -119,7 +125,7 @@ const char* raster_open_font(const cell_metrics& metrics) {
     return nullptr;
 }
 
-void raster_grid(const picture_grid& grid, bool smooth, raster_image& image) {
+void raster_grid(const terminal_grid& grid, bool smooth, raster_image& image) {
     image.width = grid.columns * metrics_in_use.width;
     image.height = grid.rows * metrics_in_use.height;
     for (int row = 0; row < grid.rows; ++row) {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "export/picture_grid.h"
+#include "platform/terminal_grid.h"
 
 // Pixel size of one terminal cell and the font's pixel size (em height) inside it.
 struct cell_metrics {
@@ -20,8 +20,8 @@ constexpr cell_metrics movie_cell = {8, 16, 13};
 constexpr const char* cell_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 // Largest image: 80 x 50 cells of the largest metrics.
-constexpr int raster_max_width = picture_max_columns * 10;
-constexpr int raster_max_height = picture_max_rows * 20;
+constexpr int raster_max_width = 80 * 10;
+constexpr int raster_max_height = 50 * 20;
 
 // An RGB image, 3 bytes per pixel, row-major from the top-left.
 struct raster_image {
@@ -34,11 +34,11 @@ struct raster_image {
 // Called once before raster_grid; again to change the metrics.
 const char* raster_open_font(const cell_metrics& metrics);
 
-// Draws every cell of grid into image (grid.columns * width by grid.rows * height pixels): the cell is
-// filled with its bg colour, then its character is inked in its fg colour. smooth: anti-aliased ink
+// Draws every cell of grid (at most 80 x 50) into image (grid.columns * width by grid.rows * height
+// pixels): the cell is filled with its bg colour, then its character is inked in its fg colour. smooth: anti-aliased ink
 // (mixed colours); otherwise every pixel is exactly fg or bg. A space is pure bg. U+2580 (upper half
 // block) is drawn exactly: the top half of the cell in fg, the bottom half in bg.
-void raster_grid(const picture_grid& grid, bool smooth, raster_image& image);
+void raster_grid(const terminal_grid& grid, bool smooth, raster_image& image);
 
 // Releases the font. Safe to call when none is open.
 void raster_close_font();

@@ -9,7 +9,7 @@
 #include "export/cell_raster.h"
 #include "export/gif_movie.h"
 #include "export/output_file.h"
-#include "export/picture_grid.h"
+#include "export/view_grid.h"
 #include "export/png_file.h"
 #include "platform/frame_encoder.h"
 #include "shading/render_buffers.h"
@@ -22,7 +22,7 @@ constexpr long show_end_ms = 55000;
 const char cursor_hidden[] = "\x1b[?25l";
 const char cursor_shown[] = "\x1b[0m\x1b[?25h";
 
-picture_grid grid;
+terminal_grid grid;
 raster_image image;
 terminal_screen screen;
 char frame_bytes[frame_encoding_capacity + 256];
@@ -30,7 +30,6 @@ char frame_bytes[frame_encoding_capacity + 256];
 // Draws the frame at ms milliseconds into the planes, with the t the show's own clock gives.
 void draw_at_ms(long ms) { draw_frame_at(frame_time(static_cast<std::uint32_t>(ms), 0.0f)); }
 
-void grid_of_planes(export_view) { cell_view_grid(char_plane, attr_plane, grid); }
 
 long gif_frame_cs(int k, int fps) { return static_cast<long>(k) * 100 / fps; }
 
@@ -50,7 +49,7 @@ const char* export_png(const char* path, double t, export_view view) {
     const char* error = raster_open_font(still_cell);
     if (error != nullptr) return error;
     draw_frame_at(static_cast<float>(t));
-    grid_of_planes(view);
+    export_view_grid(view, true, grid);
     raster_grid(grid, true, image);
     raster_close_font();
     return write_png_file(path, image);
@@ -66,7 +65,9 @@ int gif_frame_count(const time_span& span, int fps) {
 const char* export_gif(const char* path, const time_span* spans, int span_count, int fps, export_view view) {
     const char* error = raster_open_font(movie_cell);
     if (error != nullptr) return error;
-    error = gif_movie_open(path, picture_max_columns * movie_cell.width, picture_max_rows * movie_cell.height);
+    draw_at_ms(spans[0].from_ms);
+    export_view_grid(view, false, grid);
+    error = gif_movie_open(path, grid.columns * movie_cell.width, grid.rows * movie_cell.height);
     for (int s = 0; s < span_count && error == nullptr; ++s) {
         const long span_cs = (spans[s].to_ms - spans[s].from_ms) / 10;
         const int frames = gif_frame_count(spans[s], fps);
@@ -74,7 +75,7 @@ const char* export_gif(const char* path, const time_span* spans, int span_count,
             const long start = gif_frame_cs(k, fps);
             const long next = k + 1 < frames ? gif_frame_cs(k + 1, fps) : span_cs;
             draw_at_ms(spans[s].from_ms + start * 10);
-            grid_of_planes(view);
+            export_view_grid(view, false, grid);
             raster_grid(grid, false, image);
             error = gif_movie_add(image, static_cast<int>(next - start));
         }
@@ -93,7 +94,9 @@ const char* export_cast(const char* path, int fps, export_view view, bool trueco
     std::snprintf(title, sizeof title, "kaxo: the whole show at %d fps, %s, %s", fps,
                   view == export_view::cells ? "cell view" : "block view",
                   truecolor ? "24-bit colour" : "16 colours");
-    bool ok = cast_write_header(file, cast_header{console_columns, console_rows, last_ms / 1000.0, title});
+    draw_at_ms(0);
+    export_view_grid(view, truecolor, grid);
+    bool ok = cast_write_header(file, cast_header{grid.columns, grid.rows, last_ms / 1000.0, title});
     terminal_screen_forget(screen);
     char last_title[9] = {};
     for (int k = 0; k < frames && ok; ++k) {
@@ -102,10 +105,11 @@ const char* export_cast(const char* path, int fps, export_view view, bool trueco
         draw_at_ms(ms);
         char* p = frame_bytes;
         if (k == 0) p += std::sprintf(p, "%s", cursor_hidden);
-        p += encode_frame(char_plane, attr_plane, console_columns, console_rows, truecolor, screen, p);
+        export_view_grid(view, truecolor, grid);
+        p += encode_frame(grid, terminal_charset::utf8, screen, p);
         p = put_title(p, next_ms - ms, last_title);
         // At the end the pen is reset and the cursor shown on the last row, without scrolling the picture.
-        if (k + 1 == frames) p += std::sprintf(p, "%s\x1b[%d;1H", cursor_shown, console_rows);
+        if (k + 1 == frames) p += std::sprintf(p, "%s\x1b[%d;1H", cursor_shown, grid.rows);
         if (p != frame_bytes) ok = cast_write_output(file, ms, frame_bytes, static_cast<std::size_t>(p - frame_bytes));
     }
     const bool failed = !ok || std::fflush(file) != 0;

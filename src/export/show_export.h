@@ -1,8 +1,8 @@
 // Show export: stills, animated excerpts and whole-show recordings of the show's frames.
 #pragma once
 
-// How a frame is laid on terminal cells. cells: one terminal cell per picture cell (80 x 50).
-enum class export_view { cells };
+
+#include "export/view_grid.h"
 
 // A stretch of show time in milliseconds, from (included) to (excluded), within 0..55000.
 struct time_span {

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "../platform/vterm_screen.h"
-#include "export/picture_grid.h"
 #include "json_reader.h"
 #include "platform/terminal_text.h"
 #include "shading/colour_cube.h"
