@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "platform/frame_encoder.h"
 #include "platform/terminal_posix.h"
 #include "platform/terminal_text.h"
+#include "platform/terminal_view.h"
 
 namespace {
 
@@ -53,6 +55,10 @@ int clip_rows = console_rows;
 
 unsigned char buffer_chars[console_cells];  // the console screen buffer the shell writes into
 std::uint16_t buffer_attrs[console_cells];
+terminal_charset charset = terminal_charset::utf8;
+picture_view shown_view = picture_view::cells;  // the view of the last frame
+picture_view cut_view = picture_view::cells;    // the view of the last frame not shown whole
+int cut_columns = 0, cut_rows = 0;              // the terminal's size then; 0 x 0 when none was cut
 terminal_grid next_grid;                     // the terminal's whole screen for the next frame
 terminal_screen shown;                       // what the terminal shows
 char frame_bytes[frame_encoding_capacity];
@@ -168,22 +174,36 @@ void read_clip() {
     terminal_size(clip_columns, clip_rows);
 }
 
-// The buffer's cells in the terminal's top-left corner, clipped to the terminal.
+// Lays the buffer on the terminal in the view that suits its size (re-picked after every resize),
+// and remembers when part of the picture could not be shown.
 void build_grid() {
-    next_grid.columns = clip_columns < console_columns ? clip_columns : console_columns;
-    next_grid.rows = clip_rows < console_rows ? clip_rows : console_rows;
-    for (int row = 0; row < next_grid.rows; ++row) {
-        for (int column = 0; column < next_grid.columns; ++column) {
-            const int cell = column + row * console_columns;
-            const int fg = buffer_attrs[cell] & 15;
-            const int bg = (buffer_attrs[cell] >> 4) & 15;
-            terminal_cell& out = next_grid.cells[column + row * next_grid.columns];
-            out.character = cp437_unicode[buffer_chars[cell]];
-            out.fg = truecolor ? rgb_colour(console_rgb[fg][0], console_rgb[fg][1], console_rgb[fg][2])
-                               : classic_colour(fg);
-            out.bg = truecolor ? rgb_colour(console_rgb[bg][0], console_rgb[bg][1], console_rgb[bg][2])
-                               : classic_colour(bg);
-        }
+    const int columns = clip_columns < grid_max_columns ? clip_columns : grid_max_columns;
+    const int rows = clip_rows < grid_max_rows ? clip_rows : grid_max_rows;
+    shown_view = pick_view(chosen_view, columns, rows, charset);
+    const view_placement placement = place_view(shown_view, columns, rows);
+    if (!placement.whole) {
+        cut_view = shown_view;
+        cut_columns = clip_columns;
+        cut_rows = clip_rows;
+    }
+    build_view_grid(buffer_chars, buffer_attrs, shown_view, truecolor, charset, columns, rows, next_grid);
+}
+
+// One line on the normal screen after the show when part of the picture was not shown.
+void print_view_notice() {
+    if (cut_columns == 0) {
+        return;
+    }
+    const view_placement whole = place_view(cut_view, grid_max_columns, grid_max_rows);
+    char line[160];
+    const int length = std::snprintf(line, sizeof line,
+                                     "kaxo: the terminal had %d x %d cells, too few for the whole picture; "
+                                     "%d x %d shows all of it.\n",
+                                     cut_columns, cut_rows, whole.view_columns, whole.view_rows);
+    cut_columns = 0;
+    if (length > 0) {
+        const ssize_t ignored = write(STDERR_FILENO, line, static_cast<std::size_t>(length));
+        (void)ignored;
     }
 }
 
@@ -318,6 +338,8 @@ void console_set_size(int columns, int rows) {
     p = put_decimal(p, columns);
     *p++ = 't';
     send(sequence, static_cast<std::size_t>(p - sequence));
+    // The picture is placed by the size the terminal has after the request, obeyed or not.
+    size_changed = 1;
 }
 
 void console_hide_cursor() {
@@ -380,4 +402,5 @@ void console_restore() {
     pthread_sigmask(SIG_BLOCK, &held, &previous);
     give_back_terminal(state_closed);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    print_view_notice();
 }

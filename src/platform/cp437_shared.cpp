@@ -1,4 +1,4 @@
-// Code page 437 to Unicode: the glyphs of the 256 console character bytes.
+// Code page 437 to Unicode and to ASCII: the glyphs of the 256 console character bytes.
 #include "platform/cp437.h"
 
 // 16 rows of 16 code points; row n holds bytes n*16 .. n*16+15.
@@ -20,3 +20,40 @@ const std::uint16_t cp437_unicode[256] = {
     0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 0xE0
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF0
 };
+
+// 16 rows of 16 characters; row n holds bytes n*16 .. n*16+15.
+const char cp437_ascii[257] =
+    " @@v****#o#mfdd*"  // 0x00
+    "><|!PS_|^v><L-^v"  // 0x10
+    " !\"#$%&'()*+,-./"  // 0x20
+    "0123456789:;<=>?"  // 0x30
+    "@ABCDEFGHIJKLMNO"  // 0x40
+    "PQRSTUVWXYZ[\\]^_"  // 0x50
+    "`abcdefghijklmno"  // 0x60
+    "pqrstuvwxyz{|}~^"  // 0x70
+    "CueaaaaceeeiiiAA"  // 0x80
+    "EaAooouuyOUcLYPf"  // 0x90
+    "aiounNao?--//!<>"  // 0xA0
+    ".:#|++++++|+++++"  // 0xB0
+    "++++-++++++++-++"  // 0xC0
+    "+++++++++++#_##\""  // 0xD0
+    "aBGpEoutOOOd8oen"  // 0xE0
+    "=+><()/~o..Vn2# "; // 0xF0
+
+std::uint32_t cp437_character(unsigned char c, terminal_charset charset) {
+    const std::uint32_t u = cp437_unicode[c];
+    if (charset == terminal_charset::utf8 || u < 0x80) {
+        return u;
+    }
+    // ISO-8859-15 replaced eight ISO-8859-1 characters (currency sign, fractions, ...).
+    const bool latin9_gap = u == 0xA4 || u == 0xA6 || u == 0xA8 || u == 0xB4 || u == 0xB8 || u == 0xBC ||
+                            u == 0xBD || u == 0xBE;
+    const bool single_byte = u >= 0xA0 && u <= 0xFF;
+    if (charset == terminal_charset::latin1 && single_byte) {
+        return u;
+    }
+    if (charset == terminal_charset::latin9 && single_byte && !latin9_gap) {
+        return u;
+    }
+    return static_cast<unsigned char>(cp437_ascii[c]);
+}

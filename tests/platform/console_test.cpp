@@ -140,16 +140,6 @@ void script_still_frame(const job_channel& channel) {
     }
 }
 
-void script_resizes(const job_channel& channel) {
-    start_like_the_shell();
-    console_clear();
-    for (int step = 0; step < 3; ++step) {
-        present(frame_a());
-        channel.say("shown");
-        channel.wait_go();
-    }
-}
-
 void script_keys(const job_channel& channel) {
     console_open();
     channel.say("idle " + std::to_string(keyboard_hit() ? 1 : 0));
@@ -268,29 +258,6 @@ TEST(ConsoleSignals, SuspensionGivesTheTerminalBackAndResumingRedrawsInFull) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     expect_given_back(session);
-}
-
-TEST(ConsoleResize, ClipsToASmallerTerminalAndRedrawsAfterEachResize) {
-    pty_session session(session_options{}, script_resizes);
-    ASSERT_EQ(session.next_report(), "shown");
-    session.drain();
-    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, false), "");
-
-    session.resize(60, 30);
-    session.go();
-    ASSERT_EQ(session.next_report(), "shown");
-    session.drain();
-    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, false, 60, 30), "")
-        << "the top-left part, nothing wrapped or scrolled";
-
-    session.resize(100, 60);
-    session.go();
-    ASSERT_EQ(session.next_report(), "shown");
-    session.drain();
-    EXPECT_EQ(screen_mismatch(session.term, frame_a().chars, frame_a().attrs, false), "");
-    EXPECT_EQ(row_text(session.term, 55, 100), std::string(100, ' ')) << "outside the screen stays blank";
-    session.go();
-    EXPECT_TRUE(WIFEXITED(session.wait_status()));
 }
 
 TEST(Keyboard, LoneEscapeIs27AndKeySequencesAreOtherKeysWithoutEcho) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/frame_encoder.h"
+#include "platform/terminal_view.h"
+#include "platform/view_mix.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
 #include "shell/timeline.h"
@@ -59,6 +61,112 @@ TEST(GoldenScreens, PrintedFramesDecodeToThePrintedCellsInBothColourModes) {
             term.feed(bytes, n);
             EXPECT_EQ(screen_mismatch(term, frames[i].chars, frames[i].attrs, truecolor), "")
                 << "frame " << i << (truecolor ? " (24-bit)" : " (16 colours)");
+        }
+    }
+}
+
+// Where a view should land on a terminal, written out by hand for each size.
+struct golden_view {
+    const char* name;
+    picture_view view;
+    int columns, rows;   // the terminal
+    int left, top;       // terminal cell of the first shown picture cell
+    int first_row;       // first picture row shown
+    int shown_rows;      // picture rows shown (all 80 columns are shown in every case)
+};
+
+const golden_view golden_views[] = {
+    {"blocks 80x24", picture_view::blocks, 80, 24, 0, 0, 1, 48},
+    {"blocks 80x25", picture_view::blocks, 80, 25, 0, 0, 0, 50},
+    {"blocks 120x40", picture_view::blocks, 120, 40, 20, 7, 0, 50},
+    {"blocks 200x60", picture_view::blocks, 200, 60, 60, 17, 0, 50},
+    {"cells 80x50", picture_view::cells, 80, 50, 0, 0, 0, 50},
+    {"cells 100x60", picture_view::cells, 100, 60, 10, 5, 0, 50},
+};
+
+terminal_colour expected_colour(int console_colour_index, bool truecolor) {
+    const std::uint8_t* rgb = console_rgb[console_colour_index];
+    return truecolor ? rgb_colour(rgb[0], rgb[1], rgb[2]) : classic_colour(console_colour_index);
+}
+
+terminal_colour expected_look(const printed_frame& f, int cell, bool truecolor) {
+    if (!truecolor) return classic_colour(cell_look_classic(f.chars[cell], f.attrs[cell]));
+    const rgb8 c = cell_look(f.chars[cell], f.attrs[cell]);
+    return rgb_colour(c.red, c.green, c.blue);
+}
+
+// What every terminal cell must show: an upper half block in the looks of two picture cells, or a
+// picture cell, or a black space.
+void expected_screen(const printed_frame& f, const golden_view& v, bool truecolor, terminal_grid& grid) {
+    grid.columns = v.columns;
+    grid.rows = v.rows;
+    const int per_row = v.view == picture_view::blocks ? 2 : 1;
+    for (int row = 0; row < v.rows; ++row) {
+        for (int column = 0; column < v.columns; ++column) {
+            terminal_cell& want = grid.cells[column + row * v.columns];
+            want = {' ', expected_colour(0, truecolor), expected_colour(0, truecolor)};
+            const int picture_column = column - v.left;
+            const int picture_row = v.first_row + (row - v.top) * per_row;
+            if (picture_column < 0 || picture_column >= 80 || row < v.top || picture_row >= v.first_row + v.shown_rows) {
+                continue;
+            }
+            const int cell = picture_column + picture_row * 80;
+            if (v.view == picture_view::cells) {
+                want = {cp437_unicode[f.chars[cell]], expected_colour(f.attrs[cell] & 15, truecolor),
+                        expected_colour((f.attrs[cell] >> 4) & 15, truecolor)};
+            } else {
+                want = {0x2580, expected_look(f, cell, truecolor), expected_look(f, cell + 80, truecolor)};
+            }
+        }
+    }
+}
+
+TEST(GoldenScreens, EveryViewAndSizeDecodesToTheViewAfterEveryFrameInBothColourModes) {
+    const std::vector<printed_frame> frames = run_kaxo_frame(golden_times);
+    ASSERT_EQ(frames.size(), 12u);
+    build_colour_cube();
+    static char bytes[frame_encoding_capacity];
+    static terminal_screen shown;
+    static terminal_grid grid, want;
+    for (bool truecolor : {false, true}) {
+        for (const golden_view& v : golden_views) {
+            emulated_terminal term(v.rows, v.columns);
+            terminal_screen_forget(shown);
+            for (size_t i = 0; i < frames.size(); ++i) {
+                build_view_grid(frames[i].chars, frames[i].attrs, v.view, truecolor, terminal_charset::utf8, v.columns,
+                                v.rows, grid);
+                term.feed(bytes, encode_frame(grid, terminal_charset::utf8, shown, bytes));
+                expected_screen(frames[i], v, truecolor, want);
+                ASSERT_EQ(grid_mismatch(term, want), "")
+                    << v.name << ", frame " << i << (truecolor ? " (24-bit)" : " (16 colours)");
+            }
+        }
+    }
+}
+
+TEST(GoldenScreens, AResizeMidStreamSwitchesViewAndRedrawsWithoutATrace) {
+    const std::vector<printed_frame> frames = run_kaxo_frame(golden_times);
+    ASSERT_EQ(frames.size(), 12u);
+    build_colour_cube();
+    const golden_view& cells = golden_views[4];
+    const golden_view& blocks = golden_views[0];
+    static char bytes[frame_encoding_capacity];
+    static terminal_screen shown;
+    static terminal_grid grid, want;
+    for (bool truecolor : {false, true}) {
+        emulated_terminal term(50, 80);
+        terminal_screen_forget(shown);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const golden_view& v = i >= 4 && i < 8 ? blocks : cells;  // 80 x 50, then 80 x 24, then back
+            vterm_set_size(term.vt, v.rows, v.columns);
+            const picture_view view = pick_view(console_view::automatic, v.columns, v.rows, terminal_charset::utf8);
+            ASSERT_EQ(view, v.view);
+            build_view_grid(frames[i].chars, frames[i].attrs, view, truecolor, terminal_charset::utf8, v.columns, v.rows,
+                            grid);
+            term.feed(bytes, encode_frame(grid, terminal_charset::utf8, shown, bytes));
+            expected_screen(frames[i], v, truecolor, want);
+            ASSERT_EQ(grid_mismatch(term, want), "") << v.name << ", frame " << i << (truecolor ? " (24-bit)" : "");
+            EXPECT_EQ(term.cursor().row, v.rows - 1) << "nothing scrolled";
         }
     }
 }

@@ -1,0 +1,43 @@
+// Terminal views: the 80 x 50 picture laid on a terminal of any size, as a grid of terminal cells.
+#pragma once
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/terminal_grid.h"
+#include "platform/terminal_text.h"
+
+// cells: one terminal cell per picture cell (80 x 50 terminal cells). blocks: two picture rows per
+// terminal row (80 x 25), each terminal cell an upper half block in the upper picture cell's colour
+// over the lower one's, so that each about 1 : 2 terminal cell holds two about square picture cells.
+enum class picture_view { cells, blocks };
+
+// The upper half block of the block view.
+constexpr std::uint32_t upper_half_block = 0x2580;
+
+// The view for a terminal of columns x rows: the chosen one; for automatic, cells when the
+// terminal has at least 80 columns and 50 rows, otherwise blocks. Blocks need the upper half block,
+// which only UTF-8 has, so any other charset gets cells.
+picture_view pick_view(console_view chosen, int columns, int rows, terminal_charset charset);
+
+// Where a view lands on a terminal of columns x rows (each at least 1).
+struct view_placement {
+    int view_columns, view_rows;    // terminal cells the whole view needs: 80 x 50 or 80 x 25
+    int left, top;                  // terminal cell that shows the first shown picture cell
+    int first_column, first_row;    // first picture column and row shown (0..79, 0..49)
+    int shown_columns, shown_rows;  // picture columns and rows shown
+    bool whole;                     // every picture cell is shown
+};
+
+// Centres the view both ways. Where the terminal is smaller, the centred part that fits is shown,
+// counted in picture cells: in an 80 x 24 terminal the block view shows picture rows 1 to 48.
+view_placement place_view(picture_view view, int columns, int rows);
+
+// Builds the terminal's whole screen for the planes (char_plane and attr_plane layout: 80 x 50
+// code page 437 bytes and bg << 4 | fg attributes, row-major): the placed view, and every other
+// cell a black space. Colours are classic, or with truecolor 24-bit: the console colours' exact
+// values in the cell view, the mixed look of each picture cell (cell_look) in the block view; in
+// 16 colours the block view takes each look's nearest classic colour. Characters are given as
+// charset can send them. The grid is columns x rows, each clipped to 1..the grid maximum. Pure:
+// needs no terminal. Called by the console for every frame, and for pictures of a frame.
+void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, bool truecolor,
+                     terminal_charset charset, int columns, int rows, terminal_grid& grid);

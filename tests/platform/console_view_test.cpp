@@ -1,0 +1,146 @@
+// Console views on a real pseudo-terminal, decoded by a real terminal emulator: the console picks
+// the view by the terminal's size (or as chosen), centres it on a black surround, follows resizes,
+// and says after the show when part of the picture could not be shown.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/terminal_view.h"
+#include "pty_session.h"
+
+namespace {
+
+struct frame {
+    unsigned char chars[console_cells];
+    std::uint16_t attrs[console_cells];
+};
+
+// Shading characters in random colours.
+const frame& test_frame() {
+    static frame f;
+    static const unsigned char ramp[] = {0x20, 0x2E, 0x82, 0x3A, 0x5E, 0x2B, 0x2A, 0x2F, 0x5B, 0x6F, 0x33};
+    std::mt19937 random(11);
+    for (int i = 0; i < console_cells; ++i) {
+        f.chars[i] = ramp[random() % sizeof ramp];
+        f.attrs[i] = static_cast<std::uint16_t>(random() % 256);
+    }
+    return f;
+}
+
+// The view the job chooses before opening the console; set by the test before the job starts.
+console_view chosen = console_view::automatic;
+
+// Opens the console as the shell does (its notices on the terminal too), then presents the frame
+// whenever told, until told to end the show.
+void script_present(const job_channel& channel) {
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    console_choose_view(chosen);
+    console_open();
+    console_set_size(console_columns, console_rows);
+    console_hide_cursor();
+    console_clear();
+    for (int step = 0; step < 3; ++step) {
+        console_write_chars(test_frame().chars, console_cells);
+        console_write_attrs(test_frame().attrs, console_cells);
+        console_present();
+        channel.say("shown");
+        channel.wait_go();
+    }
+    console_restore();
+    channel.say("restored");
+    channel.wait_go();
+}
+
+// "" when the emulator shows exactly the grid the view gives for the terminal's size.
+std::string shows_view(pty_session& session, picture_view view, bool truecolor, int columns, int rows) {
+    static auto want = std::make_unique<terminal_grid>();
+    build_view_grid(test_frame().chars, test_frame().attrs, view, truecolor, terminal_charset::utf8, columns, rows,
+                    *want);
+    return grid_mismatch(session.term, *want);
+}
+
+// What the job wrote to the terminal after giving it back.
+std::string after_the_show(pty_session& session) {
+    const std::size_t given_back = session.output.rfind("\x1b[?1049l");
+    return given_back == std::string::npos ? "" : session.output.substr(given_back);
+}
+
+TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
+    const struct {
+        console_view chosen;
+        int columns, rows;
+        bool truecolor;
+        picture_view view;
+        const char* notice;  // "" when the whole picture was seen
+    } cases[] = {
+        {console_view::automatic, 80, 24, false, picture_view::blocks,
+         "kaxo: the terminal had 80 x 24 cells, too few for the whole picture; 80 x 25 shows all of it.\r\n"},
+        {console_view::automatic, 80, 24, true, picture_view::blocks, nullptr},
+        {console_view::automatic, 120, 60, true, picture_view::cells, ""},
+        {console_view::automatic, 80, 25, false, picture_view::blocks, ""},
+        {console_view::blocks, 80, 50, true, picture_view::blocks, ""},
+        {console_view::cells, 100, 30, false, picture_view::cells,
+         "kaxo: the terminal had 100 x 30 cells, too few for the whole picture; 80 x 50 shows all of it.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " chosen " +
+                     std::to_string(int(c.chosen)) + (c.truecolor ? " 24-bit" : " 16 colours"));
+        chosen = c.chosen;
+        session_options options;
+        options.columns = c.columns;
+        options.rows = c.rows;
+        options.colorterm = c.truecolor ? "truecolor" : nullptr;
+        pty_session session(options, script_present);
+        ASSERT_EQ(session.next_report(), "shown");
+        session.drain();
+        EXPECT_EQ(shows_view(session, c.view, c.truecolor, c.columns, c.rows), "");
+        session.go();
+        ASSERT_EQ(session.next_report(), "shown");
+        session.go();
+        ASSERT_EQ(session.next_report(), "shown");
+        session.go();
+        ASSERT_EQ(session.next_report(), "restored");
+        session.drain();
+        const std::string after = after_the_show(session);
+        if (c.notice != nullptr) {
+            EXPECT_NE(after.find(c.notice), std::string::npos) << after;
+            EXPECT_EQ(after.find("kaxo:") == std::string::npos, *c.notice == '\0') << after;
+        }
+        session.go();
+    }
+}
+
+TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
+    chosen = console_view::automatic;
+    pty_session session(session_options{}, script_present);
+    ASSERT_EQ(session.next_report(), "shown");
+    session.drain();
+    EXPECT_EQ(shows_view(session, picture_view::cells, false, 80, 50), "");
+
+    session.resize(80, 24);
+    session.go();
+    ASSERT_EQ(session.next_report(), "shown");
+    session.drain();
+    EXPECT_EQ(shows_view(session, picture_view::blocks, false, 80, 24), "") << "blocks, rows 1 to 48";
+
+    session.resize(130, 55);
+    session.go();
+    ASSERT_EQ(session.next_report(), "shown");
+    session.drain();
+    EXPECT_EQ(shows_view(session, picture_view::cells, false, 130, 55), "") << "cells again, centred";
+
+    session.go();
+    ASSERT_EQ(session.next_report(), "restored");
+    session.drain();
+    const std::string after = after_the_show(session);
+    const std::string notice =
+        "kaxo: the terminal had 80 x 24 cells, too few for the whole picture; 80 x 25 shows all of it.\r\n";
+    EXPECT_NE(after.find(notice), std::string::npos) << after;
+    EXPECT_EQ(after.find("kaxo:"), after.rfind("kaxo:")) << "one line";
+    session.go();
+}
+
+}  // namespace
