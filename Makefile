@@ -1,7 +1,7 @@
 # The show's two everyday commands: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build music windows wine-test clean
+.PHONY: run test build music pictures windows wine-test clean
 
 run:
 	@scripts/deps.sh run
@@ -29,6 +29,13 @@ wine-test: windows
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
 	cmake --build build/release -j $(JOBS) --target kaxo-frame
 	bash tests/wine/smoke.sh build/windows/kaxo.exe build/release/kaxo-frame $(CURDIR)
+
+# The README's pictures and the whole-show recording, into docs/ (same code, same files).
+pictures:
+	@scripts/deps.sh pictures
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
+	cmake --build build/release -j $(JOBS) --target kaxo-frame
+	scripts/pictures.sh build/release/kaxo-frame docs
 
 music:
 	@scripts/deps.sh music

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t upper_half_block = 0x2580;
 constexpr int max_cell_pixels = 10 * 20;
 // Distinct characters cached at once: code page 437 has 256, a picture uses far fewer.
 constexpr int glyph_cache_slots = 320;

@@ -45,7 +45,7 @@ char* put_title(char* out, long interval_ms, char* last_title) {
 
 }  // namespace
 
-const char* export_png(const char* path, double t, export_view view) {
+const char* export_png(const char* path, double t, picture_view view) {
     const char* error = raster_open_font(still_cell);
     if (error != nullptr) return error;
     draw_frame_at(static_cast<float>(t));
@@ -62,7 +62,7 @@ int gif_frame_count(const time_span& span, int fps) {
     return k;
 }
 
-const char* export_gif(const char* path, const time_span* spans, int span_count, int fps, export_view view) {
+const char* export_gif(const char* path, const time_span* spans, int span_count, int fps, picture_view view) {
     const char* error = raster_open_font(movie_cell);
     if (error != nullptr) return error;
     draw_at_ms(spans[0].from_ms);
@@ -85,14 +85,14 @@ const char* export_gif(const char* path, const time_span* spans, int span_count,
     return error != nullptr ? error : close_error;
 }
 
-const char* export_cast(const char* path, int fps, export_view view, bool truecolor) {
+const char* export_cast(const char* path, int fps, picture_view view, bool truecolor) {
     std::FILE* file = open_output(path);
     if (file == nullptr) return finish_output(nullptr, path, true, errno);
     const int frames = static_cast<int>(show_end_ms * fps / 1000) + 1;
     const long last_ms = static_cast<long>(frames - 1) * 1000 / fps;
     char title[96];
     std::snprintf(title, sizeof title, "kaxo: the whole show at %d fps, %s, %s", fps,
-                  view == export_view::cells ? "cell view" : "block view",
+                  view == picture_view::cells ? "cell view" : "block view",
                   truecolor ? "24-bit colour" : "16 colours");
     draw_at_ms(0);
     export_view_grid(view, truecolor, grid);

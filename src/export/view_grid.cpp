@@ -1,28 +1,13 @@
-// View grid: the cell view of the planes as terminal cells, as the console builds it.
+// View grid: the planes as the terminal cells a view shows, built by the console's own view builder.
 #include "export/view_grid.h"
 
-#include "platform/cp437.h"
 #include "platform/terminal_text.h"
 #include "shading/render_buffers.h"
 
-namespace {
-
-terminal_colour console_colour(int index, bool truecolor) {
-    const std::uint8_t* rgb = console_rgb[index & 15];
-    return truecolor ? rgb_colour(rgb[0], rgb[1], rgb[2]) : classic_colour(index);
-}
-
-}  // namespace
-
-void export_view_grid(export_view, bool truecolor, terminal_grid& grid) {
-    grid.columns = console_columns;
-    grid.rows = console_rows;
-    for (int cell = 0; cell < console_cells; ++cell) {
-        terminal_cell& out = grid.cells[cell];
-        out.character = cp437_unicode[char_plane[cell]];
-        out.fg = console_colour(attr_plane[cell] & 15, truecolor);
-        out.bg = console_colour((attr_plane[cell] >> 4) & 15, truecolor);
-    }
+void export_view_grid(picture_view view, bool truecolor, terminal_grid& grid) {
+    const view_placement whole = place_view(view, grid_max_columns, grid_max_rows);
+    build_view_grid(char_plane, attr_plane, view, truecolor, terminal_charset::utf8, whole.view_columns,
+                    whole.view_rows, grid);
 }
 
 void colour_rgb(terminal_colour colour, unsigned char* rgb) {

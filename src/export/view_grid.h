@@ -2,14 +2,12 @@
 #pragma once
 
 #include "platform/terminal_grid.h"
+#include "platform/terminal_view.h"
 
-// How a frame is laid on terminal cells. cells: one terminal cell per picture cell (80 x 50).
-enum class export_view { cells };
-
-// Fills grid with the frame now in char_plane and attr_plane as the view shows it on a terminal of
-// exactly its size: classic colours, or 24-bit colours (the exact console palette) when truecolor.
-// Called by the exporters after draw_frame_at.
-void export_view_grid(export_view view, bool truecolor, terminal_grid& grid);
+// Fills grid with the frame now in char_plane and attr_plane as the view shows it on a UTF-8
+// terminal of exactly the view's size (80 x 50 cells, or 80 x 25 blocks): the very cells the console
+// sends, in classic colours or, when truecolor, 24-bit ones. Called by the exporters after draw_frame_at.
+void export_view_grid(picture_view view, bool truecolor, terminal_grid& grid);
 
 // The 24-bit red, green and blue of a terminal colour (classic colours in the console palette).
 void colour_rgb(terminal_colour colour, unsigned char* rgb);

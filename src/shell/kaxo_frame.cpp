@@ -26,9 +26,9 @@ constexpr int highest_cast_fps = 1000;  // the show's clock counts milliseconds
 
 const char* const usage =
     "usage: kaxo-frame [--cells | --ansi] [--colours 16|24] T...\n"
-    "       kaxo-frame --png FILE [--view cells] T\n"
-    "       kaxo-frame --gif FILE [--view cells] [--fps N] --from A --to B [--from A --to B]...\n"
-    "       kaxo-frame --cast FILE [--view cells] [--colours 16|24] [--fps N]\n"
+    "       kaxo-frame --png FILE [--view cells|blocks] T\n"
+    "       kaxo-frame --gif FILE [--view cells|blocks] [--fps N] --from A --to B [--from A --to B]...\n"
+    "       kaxo-frame --cast FILE [--view cells|blocks] [--colours 16|24] [--fps N]\n"
     "T, A and B are seconds from 0 to 55 as plain decimal numbers (30, 12.5, 1e1).";
 
 enum class output_kind { cells, ansi, png, gif, cast };
@@ -36,7 +36,7 @@ enum class output_kind { cells, ansi, png, gif, cast };
 struct request {
     output_kind kind = output_kind::cells;
     const char* file = nullptr;
-    export_view view = export_view::cells;
+    picture_view view = picture_view::cells;
     int colours = 0;  // 16, 24, or 0 for the default
     int fps = 0;      // 0 for the default
     time_span spans[max_spans];
@@ -123,8 +123,10 @@ int parse_arguments(int argc, char** argv) {
             case opt_gif: wanted.kind = output_kind::gif; wanted.file = optarg; ++kinds; break;
             case opt_cast: wanted.kind = output_kind::cast; wanted.file = optarg; ++kinds; break;
             case opt_view:
-                if (std::strcmp(optarg, "cells") != 0) return fail("--view takes cells", optarg);
-                wanted.view = export_view::cells;
+                if (std::strcmp(optarg, "cells") != 0 && std::strcmp(optarg, "blocks") != 0) {
+                    return fail("--view takes cells or blocks", optarg);
+                }
+                wanted.view = optarg[0] == 'c' ? picture_view::cells : picture_view::blocks;
                 break;
             case opt_colours:
                 if (std::strcmp(optarg, "16") != 0 && std::strcmp(optarg, "24") != 0) {
@@ -175,6 +177,7 @@ int check_request() {
     if (wanted.fps != 0 && wanted.kind != output_kind::gif && wanted.kind != output_kind::cast) {
         return fail("--fps is for --gif and --cast", nullptr);
     }
+    if (wanted.view != picture_view::cells && frames) return fail("--view is for --png, --gif and --cast", nullptr);
     if (wanted.colours != 0 && wanted.kind != output_kind::ansi && wanted.kind != output_kind::cast) {
         return fail("--colours is for --ansi and --cast", nullptr);
     }

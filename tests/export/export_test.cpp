@@ -19,6 +19,8 @@
 #include "../platform/vterm_screen.h"
 #include "json_reader.h"
 #include "platform/terminal_text.h"
+#include "platform/terminal_view.h"
+#include "platform/view_mix.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
 #include "shell/timeline.h"
@@ -128,6 +130,45 @@ TEST(PngStill, DecodesToTheFrameInTheConsolePalette) {
     }
 }
 
+// Checks a block-view picture (terminal cells of cw x ch pixels) against the planes: the top half of
+// each terminal cell is the mixed look of its upper picture cell, the bottom half that of the lower one,
+// in 24-bit colour, or (classic) the nearest of the 16 console colours.
+template <typename Pixel>
+std::string block_view_mismatch(int cw, int ch, bool classic, Pixel pixel) {
+    int bad = 0;
+    for (int y = 0; y < 25 * ch; ++y) {
+        for (int x = 0; x < 80 * cw; ++x) {
+            const int cell = plane_index(x / cw, y / ch * 2 + (y % ch >= ch / 2 ? 1 : 0));
+            const rgb8 look = cell_look(char_plane[cell], attr_plane[cell]);
+            const std::uint8_t mixed[3] = {look.red, look.green, look.blue};
+            const std::uint8_t* want =
+                classic ? console_rgb[cell_look_classic(char_plane[cell], attr_plane[cell])] : mixed;
+            bad += !same_rgb(pixel(x, y), want);
+        }
+    }
+    return bad ? std::to_string(bad) + " pixels differ" : "";
+}
+
+TEST(PngStill, BlockViewShowsEachPictureCellAsASquareOfItsMixedColour) {
+    temp_folder dir;
+    for (const double t : {3.0, 40.29}) {
+        const std::string file = dir / "blocks.png";
+        const run_result r = kaxo_frame("--png blocks.png --view blocks " + std::to_string(t), dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+        ASSERT_EQ(image.width, 80u * 10);
+        ASSERT_EQ(image.height, 25u * 20);
+        draw(t);
+        const auto pixel = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * image.width + x) * 3]; };
+        EXPECT_EQ(block_view_mismatch(10, 20, false, pixel), "") << "t=" << t;
+    }
+}
+
 // Decodes a GIF and composes its frames; calls seen(k, delay, canvas) after each frame.
 template <typename Seen>
 void play_gif(const std::string& path, Seen seen) {
@@ -194,6 +235,23 @@ TEST(GifExcerpt, FramesShowEachSpanWithTheRightCountAndDelays) {
     }
 }
 
+TEST(GifExcerpt, BlockViewFramesAreTheNearestClassicColoursOfTheMixedLooks) {
+    temp_folder dir;
+    const run_result r = kaxo_frame("--gif clip.gif --view blocks --fps 4 --from 20.5 --to 21.5", dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int frames = 0;
+    play_gif(dir / "clip.gif", [&](int k, int delay, int width, int height, const std::vector<std::uint8_t>& canvas) {
+        ASSERT_EQ(width, 80 * 8);
+        ASSERT_EQ(height, 25 * 16);
+        EXPECT_EQ(delay, 25);
+        draw(frame_time(20500u + static_cast<std::uint32_t>(k) * 250u, 0.0f));
+        const auto pixel = [&](int x, int y) { return &canvas[(static_cast<std::size_t>(y) * width + x) * 3]; };
+        EXPECT_EQ(block_view_mismatch(8, 16, true, pixel), "") << "frame " << k;
+        ++frames;
+    });
+    EXPECT_EQ(frames, 4);
+}
+
 // Reads kaxo-frame --cells output: 50 lines of 80 "CCAA" cells per frame.
 bool parse_cells(const std::string& text, std::size_t frame, unsigned char* chars, std::uint16_t* attrs) {
     std::istringstream in(text);
@@ -210,9 +268,17 @@ bool parse_cells(const std::string& text, std::size_t frame, unsigned char* char
 
 TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
     temp_folder dir;
-    for (const bool truecolor : {false, true}) {
-        const run_result r = kaxo_frame(std::string("--cast show.cast --fps 5 --colours ") + (truecolor ? "24" : "16"),
-                                        dir.path);
+    const struct {
+        picture_view view;
+        bool truecolor;
+    } cases[] = {{picture_view::cells, false}, {picture_view::cells, true}, {picture_view::blocks, false},
+                 {picture_view::blocks, true}};
+    for (const auto& c : cases) {
+        const bool truecolor = c.truecolor;
+        const bool cells = c.view == picture_view::cells;
+        const int rows = cells ? 50 : 25;
+        const run_result r = kaxo_frame(std::string("--cast show.cast --fps 5 --colours ") + (truecolor ? "24" : "16") +
+                                            " --view " + (cells ? "cells" : "blocks"), dir.path);
         ASSERT_EQ(r.status, 0) << r.err;
         std::istringstream lines(read_file(dir / "show.cast"));
         std::string line;
@@ -222,7 +288,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         ASSERT_TRUE(ok) << line;
         EXPECT_EQ(header["version"].value, 2);
         EXPECT_EQ(header["width"].value, 80);
-        EXPECT_EQ(header["height"].value, 50);
+        EXPECT_EQ(header["height"].value, rows);
         EXPECT_EQ(header["duration"].value, 55);
         EXPECT_NE(header["title"].text, "");
         std::string palette;
@@ -240,7 +306,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         for (const char* t : checked) times += std::string(" ") + t;
         const run_result printed = kaxo_frame("--cells" + times, dir.path);
         ASSERT_EQ(printed.status, 0);
-        emulated_terminal term(50, 80);
+        emulated_terminal term(rows, 80);
         std::size_t next_check = 0;
         double last_time = -1.0;
         int full_redraws = 0;
@@ -256,8 +322,11 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
             if (next_check < std::size(checked) && line.compare(1, std::strlen(checked[next_check]), checked[next_check]) == 0) {
                 static unsigned char chars[plane_cells];
                 static std::uint16_t attrs[plane_cells];
+                static terminal_grid expected;
                 ASSERT_TRUE(parse_cells(printed.out, next_check, chars, attrs));
-                EXPECT_EQ(screen_mismatch(term, chars, attrs, truecolor), "") << "t=" << checked[next_check];
+                build_view_grid(chars, attrs, c.view, truecolor, terminal_charset::utf8, 80, rows, expected);
+                EXPECT_EQ(grid_mismatch(term, expected), "")
+                    << "t=" << checked[next_check] << (cells ? " cells" : " blocks") << (truecolor ? " 24-bit" : "");
                 ++next_check;
             }
         }
@@ -273,7 +342,8 @@ TEST(KaxoFrame, RefusesBadCommandLinesWithStatusTwoAndWritesNothing) {
     const char* const bad[] = {
         " 12", "'\t12'", "0x10", "0x1p4", "+5", "inf", "1e", "--png", "--png x.png", "--png x.png 1 2",
         "--gif x.gif 3", "--gif x.gif --from 3", "--gif x.gif --from 3 --to 2", "--gif x.gif --from 3 --to 4 --fps 51",
-        "--cast x.cast 3", "--cast x.cast --fps 0", "--cast x.cast --view blocks", "--ansi --colours 8 3",
+        "--cast x.cast 3", "--cast x.cast --fps 0", "--cast x.cast --view block", "--cells --view blocks 3",
+        "--ansi --colours 8 3",
         "--cells --ansi 3", "--cells --fps 5 3", "--png x.png --from 1 --to 2 3",
     };
     temp_folder dir;
