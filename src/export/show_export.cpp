@@ -9,8 +9,8 @@
 #include "export/cell_raster.h"
 #include "export/gif_movie.h"
 #include "export/output_file.h"
-#include "export/view_grid.h"
 #include "export/png_file.h"
+#include "export/view_grid.h"
 #include "platform/frame_encoder.h"
 #include "shading/render_buffers.h"
 #include "shell/present.h"
@@ -29,7 +29,6 @@ char frame_bytes[frame_encoding_capacity + 256];
 
 // Draws the frame at ms milliseconds into the planes, with the t the show's own clock gives.
 void draw_at_ms(long ms) { draw_frame_at(frame_time(static_cast<std::uint32_t>(ms), 0.0f)); }
-
 
 long gif_frame_cs(int k, int fps) { return static_cast<long>(k) * 100 / fps; }
 
