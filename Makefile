@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 ARGS ?=
 RUN_LOG := build/release.log
 
-.PHONY: run test install build music windows wine-test clean
+.PHONY: run test install build music pictures windows wine-test clean
 
 # Quiet: one line while building; the build's output goes to $(RUN_LOG), and only its errors are
 # shown when it fails.
@@ -49,6 +49,13 @@ wine-test: windows
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
 	cmake --build build/release -j $(JOBS) --target kaxo-frame
 	bash tests/wine/smoke.sh build/windows/kaxo.exe build/release/kaxo-frame $(CURDIR)
+
+# The README's pictures and the whole-show recording, into docs/ (same code, same files).
+pictures:
+	@scripts/deps.sh pictures
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF >/dev/null
+	cmake --build build/release -j $(JOBS) --target kaxo-frame
+	scripts/pictures.sh build/release/kaxo-frame docs
 
 music:
 	@scripts/deps.sh music

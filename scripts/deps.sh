@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/deps.sh run|test|music|windows
+# Usage: scripts/deps.sh run|test|pictures|music|windows|wine
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config libmpg123-dev libasound2-dev)
+# kaxo-frame, built beside the show, draws pictures with these.
+frame_packages=(libpng-dev libfreetype-dev libgif-dev fonts-dejavu-core)
 case "${1:-run}" in
-  run) ;;
-  test) packages+=(libgtest-dev libvterm-dev tmux locales man-db) ;;
+  run | pictures) packages+=("${frame_packages[@]}") ;;
+  test) packages+=("${frame_packages[@]}" libgtest-dev libvterm-dev tmux asciinema locales man-db) ;;
   music) packages+=(lame) ;;
   windows) packages+=(g++-mingw-w64-x86-64-posix) ;;
-  wine) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 tmux gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;
-  *) echo "usage: $0 run|test|music|windows|wine" >&2; exit 2 ;;
+  wine) packages+=("${frame_packages[@]}" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 tmux gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;
+  *) echo "usage: $0 run|test|pictures|music|windows|wine" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -101,7 +101,7 @@ constexpr caption_stroke greetings_strokes[] = {
     segment_stroke(74, 16, 73, 17),
     segment_stroke(73, 17, 71, 17),
     segment_stroke(76, 11, 76, 11),     // i, dot
-    segment_stroke(76, 13, 76, 17),
+    segment_stroke(76, 14, 76, 17),
     segment_stroke(78, 11, 78, 17),     // l
     segment_stroke(80, 13, 82, 17),     // y
     segment_stroke(84, 13, 81, 19),
@@ -126,10 +126,10 @@ constexpr caption_stroke greetings_strokes[] = {
     segment_stroke(97, 17, 96, 17),
     segment_stroke(96, 17, 95, 16),
     segment_stroke(95, 16, 95, 14),
-    segment_stroke(101, 11, 101, 11),   // j, dot
+    segment_stroke(101, 10, 101, 10),   // j, dot
     segment_stroke(101, 13, 101, 18),
     segment_stroke(101, 18, 100, 19),
-    segment_stroke(103, 11, 103, 11),   // i, dot
+    segment_stroke(103, 10, 103, 10),   // i, dot
     segment_stroke(103, 13, 103, 17),
     segment_stroke(105, 17, 105, 14),   // m
     segment_stroke(105, 14, 106, 13),

@@ -49,14 +49,14 @@ constexpr caption_stroke title_strokes[] = {
     segment_stroke(13, 13, 15, 13),
     // line 3: à la
     segment_stroke(9, 22, 9, 26),       // a
-    segment_stroke(9, 22, 4, 24),
-    segment_stroke(4, 24, 9, 26),
+    segment_stroke(9, 23, 4, 25),
+    segment_stroke(4, 25, 9, 26),
     segment_stroke(6, 20, 7, 21),       // grave accent
-    segment_stroke(13, 20, 13, 26),     // l
-    segment_stroke(13, 26, 14, 26),
+    segment_stroke(13, 20, 13, 25),     // l
+    segment_stroke(13, 25, 14, 26),
     segment_stroke(20, 22, 20, 26),     // a
-    segment_stroke(20, 22, 15, 24),
-    segment_stroke(15, 24, 20, 26),
+    segment_stroke(20, 23, 15, 25),
+    segment_stroke(15, 25, 20, 26),
     // line 4: RUD
     segment_stroke(2, 29, 2, 36),       // R
     segment_stroke(2, 29, 6, 31),

@@ -130,6 +130,31 @@ TEST(CaptionLayout, GreetingsNamesAndDotsHaveTheirStrokeCountsAndExtents) {
     expect_layout(pass, pieces, 5);
 }
 
+// The dots of i and j (zero-length strokes) stand far enough above their stems that the two glows
+// stay apart on screen: at least 6 rows at the caption's scale (3 units of the greetings' 2.2, 2 of
+// the title's 3). Closer, "Vepily" read "Veplly".
+TEST(CaptionLayout, DotsStandClearOfTheirStems) {
+    const caption_pass passes[] = {title_pass(0.0f), greetings_pass(25.0f)};
+    for (const caption_pass& pass : passes) {
+        int dots = 0;
+        for (int d = 0; d < pass.stroke_count; ++d) {
+            const caption_stroke& dot = pass.strokes[d];
+            if (dot.x0 != dot.x1 || dot.y0 != dot.y1) continue;
+            ++dots;
+            float stem_top = 1e9f;
+            for (int n = 0; n < pass.stroke_count; ++n) {
+                const caption_stroke& s = pass.strokes[n];
+                if (n == d || s.x0 != dot.x0 || s.x1 != dot.x0) continue;
+                stem_top = std::min({stem_top, s.y0, s.y1});
+            }
+            SCOPED_TRACE(testing::Message() << "dot at (" << dot.x0 << ", " << dot.y0 << ")");
+            ASSERT_LT(stem_top, 1e9f) << "a dot with no stem under it";
+            EXPECT_GE((stem_top - dot.y0) * pass.transform.scale, 6.0f);
+        }
+        EXPECT_GT(dots, 0);
+    }
+}
+
 struct transform_case {
     float t;
     float x_origin, y_origin, scale;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Makes the README's pictures and the whole-show recording with kaxo-frame, into a folder.
+# Usage: scripts/pictures.sh KAXO_FRAME FOLDER
+# The files depend only on the code: the same build makes byte-identical files, so the copies
+# committed under docs/ can be checked against a fresh run (tests/e2e/pictures_current.sh).
+set -euo pipefail
+frame=$1
+out=$2
+mkdir -p "$out"
+
+# One still per part of the show: the rising title, the figure's heart over the balls, the greetings,
+# and the closing caption over the carpet and the cubes.
+"$frame" --png "$out/title.png" 2
+"$frame" --png "$out/heart.png" 22
+"$frame" --png "$out/greetings.png" 29
+"$frame" --png "$out/closing.png" 53.5
+
+# A short excerpt of each part, one after another, in the block view (square picture cells, as in
+# a terminal too small for the cell view): the title, the heart appearing, the greetings, the cubes,
+# and the closing caption appearing.
+"$frame" --gif "$out/excerpt.gif" --view blocks --fps 10 \
+    --from 1 --to 3.5 --from 20.5 --to 23 --from 27.5 --to 30 --from 37 --to 39 --from 51.5 --to 54
+
+# The whole show as a recording anyone can replay in a terminal: the block view in the 16 colours
+# (about 15 MB; the cell view or 24-bit colour make recordings two to five times larger).
+"$frame" --cast "$out/kaxo.cast" --view blocks --colours 16 --fps 30

@@ -1,0 +1,61 @@
+// Asciicast: header and output events of an asciicast v2 recording.
+#include "export/asciicast.h"
+
+#include "platform/terminal_text.h"
+
+namespace {
+
+// Escaped text is written in pieces of this buffer.
+char escaped[64 * 1024];
+
+// Console colour order has blue in bit 0 and red in bit 2; ANSI order has them the other way round.
+int console_of_ansi(int ansi) { return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi >> 2) & 1); }
+
+}  // namespace
+
+bool cast_write_header(std::FILE* file, const cast_header& header) {
+    char palette[16 * 8];
+    char* p = palette;
+    for (int ansi = 0; ansi < 16; ++ansi) {
+        const std::uint8_t* rgb = console_rgb[console_of_ansi(ansi)];
+        p += std::snprintf(p, 9, ansi ? ":#%02x%02x%02x" : "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    }
+    const int written = std::fprintf(
+        file,
+        "{\"version\": 2, \"width\": %d, \"height\": %d, \"duration\": %.3f, \"title\": \"%s\", "
+        "\"env\": {\"TERM\": \"xterm-256color\"}, "
+        "\"theme\": {\"fg\": \"#c0c0c0\", \"bg\": \"#000000\", \"palette\": \"%s\"}}\n",
+        header.width, header.height, header.duration, header.title, palette);
+    return written > 0;
+}
+
+bool cast_write_output(std::FILE* file, long time_ms, const char* bytes, std::size_t count) {
+    static const char hex[] = "0123456789abcdef";
+    if (std::fprintf(file, "[%ld.%03ld, \"o\", \"", time_ms / 1000, time_ms % 1000) < 0) return false;
+    char* p = escaped;
+    char* const end = escaped + sizeof escaped - 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (p >= end) {
+            const std::size_t length = static_cast<std::size_t>(p - escaped);
+            if (std::fwrite(escaped, 1, length, file) != length) return false;
+            p = escaped;
+        }
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '"' || c == '\\') {
+            *p++ = '\\';
+            *p++ = static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            *p++ = '\\';
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hex[c >> 4];
+            *p++ = hex[c & 15];
+        } else {
+            *p++ = static_cast<char>(c);
+        }
+    }
+    const std::size_t length = static_cast<std::size_t>(p - escaped);
+    if (std::fwrite(escaped, 1, length, file) != length) return false;
+    return std::fputs("\"]\n", file) >= 0;
+}

@@ -1,0 +1,399 @@
+// Exports read back by their own libraries: PNG stills through libpng, GIF excerpts through giflib,
+// and whole-show recordings through a real terminal emulator, compared with the frames kaxo-frame
+// prints; and kaxo-frame's refusals and write failures.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../platform/vterm_screen.h"
+#include "json_reader.h"
+#include "platform/terminal_text.h"
+#include "platform/terminal_view.h"
+#include "platform/view_mix.h"
+#include "shading/colour_cube.h"
+#include "shading/render_buffers.h"
+#include "shell/timeline.h"
+
+namespace {
+
+struct run_result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A temporary folder of the test's own, removed at the end.
+struct temp_folder {
+    std::string path;
+    temp_folder() {
+        char name[] = "/tmp/kaxo-export.XXXXXX";
+        path = mkdtemp(name) ? name : "";
+    }
+    ~temp_folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs kaxo-frame with args (shell words) in folder, standard output to `out` (a file path, or empty
+// to capture it), after the shell commands in `before`. Returns the exit status and what was captured.
+run_result kaxo_frame(const std::string& args, const std::string& folder, const std::string& out = "",
+                      const std::string& before = "true") {
+    const std::string err_file = folder + "/stderr";
+    const std::string out_file = out.empty() ? folder + "/stdout" : out;
+    const std::string command = "cd '" + folder + "' && " + before + " && " + KAXO_BINARY_DIR + "/kaxo-frame " +
+                                args + " >" + out_file + " 2>" + err_file;
+    const int status = std::system(command.c_str());
+    run_result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (out.empty()) r.out = read_file(out_file);
+    r.err = read_file(err_file);
+    return r;
+}
+
+// The planes of the show's frame at t, drawn in this process.
+void draw(double t) {
+    static bool built = false;
+    if (!built) build_colour_cube();
+    built = true;
+    draw_frame_at(static_cast<float>(t));
+}
+
+bool same_rgb(const std::uint8_t* a, const std::uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// Checks a cell-view picture (cells of cw x ch pixels, pixel(x, y) giving 3 bytes) against the planes:
+// a space is pure background; any other character inks at least one pixel, and every pixel lies
+// between the cell's two colours, with the top-left pixel in the background colour.
+template <typename Pixel>
+std::string cell_view_mismatch(int cw, int ch, Pixel pixel) {
+    std::string report;
+    int bad = 0;
+    for (int cell = 0; cell < plane_cells; ++cell) {
+        const int x0 = cell % screen_columns * cw;
+        const int y0 = cell / screen_columns * ch;
+        const std::uint8_t* fg = console_rgb[attr_plane[cell] & 15];
+        const std::uint8_t* bg = console_rgb[(attr_plane[cell] >> 4) & 15];
+        const bool space = char_plane[cell] == 0x20;
+        bool ok = same_rgb(pixel(x0, y0), bg);
+        bool inked = false;
+        for (int y = y0; y < y0 + ch; ++y) {
+            for (int x = x0; x < x0 + cw; ++x) {
+                const std::uint8_t* p = pixel(x, y);
+                inked = inked || !same_rgb(p, bg);
+                for (int k = 0; k < 3; ++k) {
+                    const int lo = fg[k] < bg[k] ? fg[k] : bg[k];
+                    const int hi = fg[k] < bg[k] ? bg[k] : fg[k];
+                    ok = ok && p[k] >= lo && p[k] <= hi;
+                }
+            }
+        }
+        ok = ok && (space ? !inked : (inked || same_rgb(fg, bg)));
+        if (!ok && bad++ < 3) report += "cell " + std::to_string(cell) + " char " + std::to_string(char_plane[cell]) + "\n";
+    }
+    if (bad > 3) report += std::to_string(bad) + " cells differ\n";
+    return report;
+}
+
+TEST(PngStill, DecodesToTheFrameInTheConsolePalette) {
+    temp_folder dir;
+    for (const double t : {1.5, 22.0, 46.3}) {
+        const std::string file = dir / "still.png";
+        const run_result r = kaxo_frame("--png still.png " + std::to_string(t), dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+        ASSERT_EQ(image.width, 80u * 10);
+        ASSERT_EQ(image.height, 50u * 20);
+        draw(t);
+        const auto pixel = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * image.width + x) * 3]; };
+        EXPECT_EQ(cell_view_mismatch(10, 20, pixel), "") << "t=" << t;
+    }
+}
+
+// Checks a block-view picture (terminal cells of cw x ch pixels) against the planes: the top half of
+// each terminal cell is the mixed look of its upper picture cell, the bottom half that of the lower one,
+// in 24-bit colour, or (classic) the nearest of the 16 console colours.
+template <typename Pixel>
+std::string block_view_mismatch(int cw, int ch, bool classic, Pixel pixel) {
+    int bad = 0;
+    for (int y = 0; y < 25 * ch; ++y) {
+        for (int x = 0; x < 80 * cw; ++x) {
+            const int cell = plane_index(x / cw, y / ch * 2 + (y % ch >= ch / 2 ? 1 : 0));
+            const rgb8 look = cell_look(char_plane[cell], attr_plane[cell]);
+            const std::uint8_t mixed[3] = {look.red, look.green, look.blue};
+            const std::uint8_t* want =
+                classic ? console_rgb[cell_look_classic(char_plane[cell], attr_plane[cell])] : mixed;
+            bad += !same_rgb(pixel(x, y), want);
+        }
+    }
+    return bad ? std::to_string(bad) + " pixels differ" : "";
+}
+
+TEST(PngStill, BlockViewShowsEachPictureCellAsASquareOfItsMixedColour) {
+    temp_folder dir;
+    for (const double t : {3.0, 40.29}) {
+        const std::string file = dir / "blocks.png";
+        const run_result r = kaxo_frame("--png blocks.png --view blocks " + std::to_string(t), dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+        ASSERT_EQ(image.width, 80u * 10);
+        ASSERT_EQ(image.height, 25u * 20);
+        draw(t);
+        const auto pixel = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * image.width + x) * 3]; };
+        EXPECT_EQ(block_view_mismatch(10, 20, false, pixel), "") << "t=" << t;
+    }
+}
+
+// Decodes a GIF and composes its frames; calls seen(k, delay, canvas) after each frame.
+template <typename Seen>
+void play_gif(const std::string& path, Seen seen) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+    ASSERT_NE(gif->SColorMap, nullptr);
+    ASSERT_EQ(gif->SColorMap->ColorCount, 16);
+    for (int c = 0; c < 16; ++c) {
+        const GifColorType& e = gif->SColorMap->Colors[c];
+        const std::uint8_t rgb[3] = {e.Red, e.Green, e.Blue};
+        EXPECT_TRUE(same_rgb(rgb, console_rgb[c])) << "colour " << c;
+    }
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(gif->SWidth) * gif->SHeight * 3, 0);
+    for (int k = 0; k < gif->ImageCount; ++k) {
+        const SavedImage& frame = gif->SavedImages[k];
+        const GifImageDesc& d = frame.ImageDesc;
+        for (int y = 0; y < d.Height; ++y) {
+            for (int x = 0; x < d.Width; ++x) {
+                const GifColorType& c = gif->SColorMap->Colors[frame.RasterBits[y * d.Width + x]];
+                std::uint8_t* p = &canvas[(static_cast<std::size_t>(d.Top + y) * gif->SWidth + d.Left + x) * 3];
+                p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue;
+            }
+        }
+        GraphicsControlBlock control{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
+        seen(k, control.DelayTime, gif->SWidth, gif->SHeight, canvas);
+    }
+    DGifCloseFile(gif, &error);
+}
+
+TEST(GifExcerpt, FramesShowEachSpanWithTheRightCountAndDelays) {
+    temp_folder dir;
+    struct span { double from, to; };
+    const span spans[] = {{1.0, 1.5}, {30.0, 30.25}};
+    const struct {
+        int fps;
+        std::vector<int> delays;  // hundredths of a second, frame by frame
+    } cases[] = {
+        {10, {10, 10, 10, 10, 10, 10, 10, 5}},
+        {30, {3, 3, 4, 3, 3, 4, 3, 3, 4, 3, 3, 4, 3, 3, 4, 3, 3, 4, 3, 3, 4, 3, 2}},
+    };
+    for (const auto& c : cases) {
+        const run_result r = kaxo_frame("--gif clip.gif --fps " + std::to_string(c.fps) +
+                                            " --from 1 --to 1.5 --from 30 --to 30.25", dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<int> delays;
+        long elapsed_cs = 0;
+        int span_index = 0;
+        play_gif(dir / "clip.gif", [&](int, int delay, int width, int height, const std::vector<std::uint8_t>& canvas) {
+            ASSERT_EQ(width, 80 * 8);
+            ASSERT_EQ(height, 50 * 16);
+            const long span_cs = static_cast<long>((spans[span_index].to - spans[span_index].from) * 100 + 0.5);
+            draw(frame_time(static_cast<std::uint32_t>(spans[span_index].from * 1000 + 0.5) +
+                                static_cast<std::uint32_t>(elapsed_cs * 10), 0.0f));
+            const auto pixel = [&](int x, int y) { return &canvas[(static_cast<std::size_t>(y) * width + x) * 3]; };
+            EXPECT_EQ(cell_view_mismatch(8, 16, pixel), "") << "fps " << c.fps << " frame " << delays.size();
+            delays.push_back(delay);
+            elapsed_cs += delay;
+            if (elapsed_cs == span_cs) elapsed_cs = 0, ++span_index;
+        });
+        EXPECT_EQ(delays, c.delays) << "fps " << c.fps;
+    }
+}
+
+TEST(GifExcerpt, BlockViewFramesAreTheNearestClassicColoursOfTheMixedLooks) {
+    temp_folder dir;
+    const run_result r = kaxo_frame("--gif clip.gif --view blocks --fps 4 --from 20.5 --to 21.5", dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int frames = 0;
+    play_gif(dir / "clip.gif", [&](int k, int delay, int width, int height, const std::vector<std::uint8_t>& canvas) {
+        ASSERT_EQ(width, 80 * 8);
+        ASSERT_EQ(height, 25 * 16);
+        EXPECT_EQ(delay, 25);
+        draw(frame_time(20500u + static_cast<std::uint32_t>(k) * 250u, 0.0f));
+        const auto pixel = [&](int x, int y) { return &canvas[(static_cast<std::size_t>(y) * width + x) * 3]; };
+        EXPECT_EQ(block_view_mismatch(8, 16, true, pixel), "") << "frame " << k;
+        ++frames;
+    });
+    EXPECT_EQ(frames, 4);
+}
+
+// Reads kaxo-frame --cells output: 50 lines of 80 "CCAA" cells per frame.
+bool parse_cells(const std::string& text, std::size_t frame, unsigned char* chars, std::uint16_t* attrs) {
+    std::istringstream in(text);
+    std::string word;
+    for (std::size_t skip = 0; skip < frame * plane_cells; ++skip) in >> word;
+    for (int cell = 0; cell < plane_cells; ++cell) {
+        if (!(in >> word)) return false;
+        const unsigned code = static_cast<unsigned>(std::strtoul(word.c_str(), nullptr, 16));
+        chars[cell] = static_cast<unsigned char>(code >> 8);
+        attrs[cell] = static_cast<std::uint16_t>(code & 0xFF);
+    }
+    return true;
+}
+
+TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
+    temp_folder dir;
+    const struct {
+        picture_view view;
+        bool truecolor;
+    } cases[] = {{picture_view::cells, false}, {picture_view::cells, true}, {picture_view::blocks, false},
+                 {picture_view::blocks, true}};
+    for (const auto& c : cases) {
+        const bool truecolor = c.truecolor;
+        const bool cells = c.view == picture_view::cells;
+        const int rows = cells ? 50 : 25;
+        const run_result r = kaxo_frame(std::string("--cast show.cast --fps 5 --colours ") + (truecolor ? "24" : "16") +
+                                            " --view " + (cells ? "cells" : "blocks"), dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(read_file(dir / "show.cast"));
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        bool ok = false;
+        const json_value header = json_reader(line).parse(ok);
+        ASSERT_TRUE(ok) << line;
+        EXPECT_EQ(header["version"].value, 2);
+        EXPECT_EQ(header["width"].value, 80);
+        EXPECT_EQ(header["height"].value, rows);
+        EXPECT_EQ(header["duration"].value, 55);
+        EXPECT_NE(header["title"].text, "");
+        std::string palette;
+        for (int ansi = 0; ansi < 16; ++ansi) {
+            const int c = (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi >> 2) & 1);
+            char entry[9];
+            std::snprintf(entry, sizeof entry, "#%02x%02x%02x", console_rgb[c][0], console_rgb[c][1], console_rgb[c][2]);
+            palette += (ansi ? ":" : "") + std::string(entry);
+        }
+        EXPECT_EQ(header["theme"]["palette"].text, palette);
+
+        // Replay every event; at chosen times compare the screen with the printed frame.
+        const char* const checked[] = {"0.000", "1.400", "13.000", "21.200", "24.600", "35.000", "40.400", "52.200", "55.000"};
+        std::string times;
+        for (const char* t : checked) times += std::string(" ") + t;
+        const run_result printed = kaxo_frame("--cells" + times, dir.path);
+        ASSERT_EQ(printed.status, 0);
+        emulated_terminal term(rows, 80);
+        std::size_t next_check = 0;
+        double last_time = -1.0;
+        int full_redraws = 0;
+        while (std::getline(lines, line)) {
+            const json_value event = json_reader(line).parse(ok);
+            ASSERT_TRUE(ok && event.kind == json_value::array && event.items.size() == 3) << line;
+            const double time = event.items[0].value;
+            EXPECT_GT(time, last_time);
+            last_time = time;
+            EXPECT_EQ(event.items[1].text, "o");
+            term.feed(event.items[2].text);
+            full_redraws += event.items[2].text.find("\x1b[2J") != std::string::npos;
+            if (next_check < std::size(checked) && line.compare(1, std::strlen(checked[next_check]), checked[next_check]) == 0) {
+                static unsigned char chars[plane_cells];
+                static std::uint16_t attrs[plane_cells];
+                static terminal_grid expected;
+                ASSERT_TRUE(parse_cells(printed.out, next_check, chars, attrs));
+                build_view_grid(chars, attrs, c.view, truecolor, terminal_charset::utf8, 80, rows, expected);
+                EXPECT_EQ(grid_mismatch(term, expected), "")
+                    << "t=" << checked[next_check] << (cells ? " cells" : " blocks") << (truecolor ? " 24-bit" : "");
+                ++next_check;
+            }
+        }
+        EXPECT_EQ(next_check, std::size(checked)) << "an event time was missing";
+        EXPECT_EQ(last_time, header["duration"].value);
+        EXPECT_EQ(full_redraws, 1) << "only the first frame is drawn in full";
+        EXPECT_EQ(term.title, "FPS=0005");
+        EXPECT_TRUE(term.cursor_visible) << "the recording gives the cursor back at its end";
+    }
+}
+
+TEST(KaxoFrame, RefusesBadCommandLinesWithStatusTwoAndWritesNothing) {
+    const char* const bad[] = {
+        " 12", "'\t12'", "0x10", "0x1p4", "+5", "inf", "1e", "--png", "--png x.png", "--png x.png 1 2",
+        "--gif x.gif 3", "--gif x.gif --from 3", "--gif x.gif --from 3 --to 2", "--gif x.gif --from 3 --to 4 --fps 51",
+        "--cast x.cast 3", "--cast x.cast --fps 0", "--cast x.cast --view block", "--cells --view blocks 3",
+        "--ansi --colours 8 3",
+        "--cells --ansi 3", "--cells --fps 5 3", "--png x.png --from 1 --to 2 3",
+    };
+    temp_folder dir;
+    for (const char* args : bad) {
+        const run_result r = kaxo_frame(args[0] == ' ' ? "' 12'" : args, dir.path);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
+        EXPECT_EQ(access((dir / "x.png").c_str(), F_OK), -1) << args;
+        EXPECT_EQ(access((dir / "x.gif").c_str(), F_OK), -1) << args;
+        EXPECT_EQ(access((dir / "x.cast").c_str(), F_OK), -1) << args;
+    }
+}
+
+TEST(KaxoFrame, TakesPlainDecimalTimes) {
+    temp_folder dir;
+    const run_result r = kaxo_frame("--cells 12 1e1 .5 5. 55 12e-0", dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6 * 50);
+}
+
+TEST(KaxoFrame, AFailedWriteStopsWithOneLineAndStatusOne) {
+    std::string many;
+    for (int i = 0; i < 4096; ++i) many += " 1";
+    const struct {
+        const char* args;
+        bool to_stdout;
+    } cases[] = {
+        {"--cells", true}, {"--ansi", true},
+        {"--png /dev/full 3", false}, {"--gif /dev/full --from 1 --to 3", false}, {"--cast /dev/full --fps 1", false},
+    };
+    temp_folder dir;
+    for (const auto& c : cases) {
+        const run_result r = kaxo_frame(std::string(c.args) + (c.to_stdout ? many : ""), dir.path, "/dev/full");
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err.rfind("kaxo-frame: cannot write ", 0), 0u) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    }
+}
+
+TEST(KaxoFrame, AnExportThatFailsHalfWayLeavesNoPartialFile) {
+    // A file size limit of 8 KiB (with its signal ignored) makes the writes past it fail.
+    const char* const exports[] = {"--png out 3", "--gif out --from 1 --to 2", "--cast out --fps 1"};
+    temp_folder dir;
+    for (const char* args : exports) {
+        const run_result r = kaxo_frame(args, dir.path, "", "trap '' XFSZ && ulimit -f 8");
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err.rfind("kaxo-frame: cannot write out: ", 0), 0u) << args << ": " << r.err;
+        EXPECT_EQ(access((dir / "out").c_str(), F_OK), -1) << args << ": a partial file was left";
+    }
+}
+
+}  // namespace
