@@ -11,7 +11,7 @@ extern float last_frame_ms;
 // Writes char_plane then attr_plane to the console, polls ESC, updates the title. Called after every frame.
 void present_frame();
 
-// Reads at most one key; ends the process with status 0 when it is ESC.
+// Reads every waiting key; on ESC gives the console back and ends the process with status 0.
 void poll_escape();
 
 // Shows the rate of the frame just finished ("FPS=dddd") in the console title.

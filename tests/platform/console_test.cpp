@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -293,32 +294,33 @@ TEST(ConsoleResize, ClipsToASmallerTerminalAndRedrawsAfterEachResize) {
     EXPECT_TRUE(WIFEXITED(session.wait_status()));
 }
 
-TEST(Keyboard, LoneEscapeIs27AndKeySequencesAreOtherKeysWithoutEcho) {
+TEST(Keyboard, EscapeIs27UnlessItStartsAnArrowOrFunctionKeyAndNothingIsEchoed) {
     pty_session session(session_options{}, script_keys);
     ASSERT_EQ(session.next_report(), "idle 0") << "no key waiting, and the poll returned";
     session.drain();
     const std::size_t mark = session.output.size();
     const struct {
         const char* typed;
-        int key;
+        std::vector<int> keys;
     } cases[] = {
-        {"\x1b", 27},                 // ESC alone
-        {"\x1b[A", 0x100 | 'A'},      // arrow up
-        {"\x1bOP", 0x100 | 'P'},      // F1
-        {"\x1b[15~", 0x100 | '~'},    // F5
-        {"\x1b[1;5C", 0x100 | 'C'},   // Ctrl+arrow right
-        {"\x1bx", 0x200 | 'x'},       // Alt+x
-        {"\x1b\x1b", 0x200 | 0x1b},   // Alt+ESC
-        {"q", 'q'},
-        {"\r", '\n'},               // Enter, as the terminal driver passes it on
+        {"\x1b", {27}},                             // ESC alone
+        {"\x1b[A", {0x100 | 'A'}},                  // arrow up
+        {"\x1bOP", {0x100 | 'P'}},                  // F1
+        {"\x1b[15~", {0x100 | '~'}},                // F5
+        {"\x1b[1;5C", {0x100 | 'C'}},               // Ctrl+arrow right
+        {"\x1b\x1b", {27, 27}},                     // ESC ESC
+        {"\x1bx", {27, 'x'}},                       // ESC then x, as Alt+x arrives
+        {"abc\x1b" "def", {'a', 'b', 'c', 27, 'd', 'e', 'f'}},  // in one read
+        {"\x1b[\x1b", {0x100 | '[', 27}},           // a sequence cut short by ESC
+        {"q", {'q'}},
+        {"\r", {'\n'}},  // Enter, as the terminal driver passes it on
     };
     for (const auto& c : cases) {
         session.type(c.typed);
-        EXPECT_EQ(session.next_report(), "key " + std::to_string(c.key)) << "typed " << c.typed + 1;
+        for (const int key : c.keys) {
+            EXPECT_EQ(session.next_report(), "key " + std::to_string(key)) << "typed " << c.typed + 1;
+        }
     }
-    session.type("ab");
-    EXPECT_EQ(session.next_report(), "key 97");
-    EXPECT_EQ(session.next_report(), "key 98");
     session.drain();
     EXPECT_EQ(session.output.size(), mark) << "typed keys are not echoed";
 }
