@@ -397,10 +397,10 @@ void console_set_size(int columns, int rows) {
 }
 
 void console_hide_cursor() {
-    if (!console_on_terminal()) {
+    if (!on_terminal) {
         return;
     }
-    raise_flags(cursor_hidden);
+    raise_flags(cursor_hidden);  // also for later, when a job started in the background takes the terminal
     send(hide_cursor_bytes, sizeof hide_cursor_bytes - 1);
 }
 
