@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -31,10 +33,15 @@ constexpr int max_empty_reads = 64;  // decoder reads in a row that yield nothin
 // Longest wait for the playback thread to stop. A thread stuck in a read or a device write that
 // does not return is left behind: the process is ending, or the device stays in its hands.
 constexpr auto stop_wait = std::chrono::milliseconds(250);
-// Junk skipped while looking for the first frame header before the file is refused. Opening is
-// on the caller's thread before the show starts; this keeps a file of zeros from delaying it.
+// Looking for the first frame happens on the caller's thread before the show starts. The decoder
+// gives up after 64 KB of junk once its resync limit is small; the read budget bounds the look
+// whatever the file holds (16 MB of zeros, a sparse file). Tags are skipped by seeking and don't
+// count. While playing, damaged stretches are skipped up to the end of the file.
 constexpr long probe_resync_limit = 4096;
-constexpr long play_resync_limit = -1;  // while playing: skip damaged stretches to the file's end
+constexpr long play_resync_limit = -1;
+constexpr long long probe_read_budget = 1 << 20;
+// The decoder searches for frames one byte at a time: its reads are served from this buffer.
+constexpr std::size_t read_buffer_bytes = 65536;
 
 // One decoded chunk, written by the playback thread only.
 constexpr std::size_t decode_chunk_bytes = 16384;
@@ -54,6 +61,15 @@ std::atomic<bool> stop_requested{false};
 std::atomic<bool> player_busy{false};
 bool player_abandoned = false;  // a playback thread that did not stop holds the device and decoder
 bool exit_handler_registered = false;
+
+// Bytes the decoder may still read before the first frame is found; negative once it has been.
+// Used by the caller's thread only: the playback thread starts after the look.
+long long probe_budget_left = -1;
+// The music file's read buffer: bytes [read_next, read_end) are read from the file and not yet
+// taken. Used by one thread at a time: the caller's for the look, then the playback thread's.
+unsigned char read_buffer[read_buffer_bytes];
+std::size_t read_next = 0;
+std::size_t read_end = 0;
 
 std::uint32_t seam_version = 0;
 bool seam_fail_init = false;
@@ -171,6 +187,36 @@ void close_stream() {
     current_stream = 0;
 }
 
+// The decoder's reads, buffered, and cut off when the look for the first frame runs out of budget.
+mpg123_ssize_t buffered_read(int fd, void* buffer, size_t count) {
+    if (probe_budget_left >= 0) {
+        if (probe_budget_left == 0) return 0;  // the look ends as at the end of the file
+        if (static_cast<long long>(count) > probe_budget_left) count = static_cast<size_t>(probe_budget_left);
+    }
+    if (read_next == read_end) {
+        ssize_t got = 0;
+        do {
+            got = read(fd, read_buffer, read_buffer_bytes);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return got;
+        read_next = 0;
+        read_end = static_cast<std::size_t>(got);
+    }
+    const std::size_t taken = std::min(count, read_end - read_next);
+    std::memcpy(buffer, read_buffer + read_next, taken);
+    read_next += taken;
+    if (probe_budget_left >= 0) probe_budget_left -= static_cast<long long>(taken);
+    return static_cast<mpg123_ssize_t>(taken);
+}
+
+// Seeks within the file as the decoder sees it, which is behind the file's own position by the
+// buffered bytes not yet taken.
+off_t buffered_seek(int fd, off_t offset, int whence) {
+    if (whence == SEEK_CUR) offset -= static_cast<off_t>(read_end - read_next);
+    read_next = read_end = 0;
+    return lseek(fd, offset, whence);
+}
+
 // Opens path for reading only when it is a regular file, without waiting on it (a FIFO with no
 // writer, a device). -1 otherwise.
 int open_regular_file(const char* path) {
@@ -224,14 +270,16 @@ std::uint32_t audio_stream_create_file(const char* path) {
     if (player_abandoned) return 0;
     const int fd = open_regular_file(path);
     if (fd < 0) return 0;
+    read_next = read_end = 0;
     mpg123_init();  // needed by older library versions, a no-op in newer ones
     mpg123_handle* handle = mpg123_new(nullptr, nullptr);
     if (handle == nullptr) {
         close(fd);
         return 0;
     }
-    // Quiet, always stereo, and skip over damaged stretches up to the end of the file.
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0.0);
+    // Quiet, always stereo, tags skipped unread, and damaged stretches skipped up to the end of
+    // the file.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_SKIP_ID3V2, 0.0);
     mpg123_param(handle, MPG123_RESYNC_LIMIT, probe_resync_limit, 0.0);
     long rate = 0;
     int channels = 0;
@@ -239,12 +287,16 @@ std::uint32_t audio_stream_create_file(const char* path) {
     if (mpg123_format_none(handle) != MPG123_OK ||
         mpg123_format(handle, static_cast<long>(output_rate), MPG123_STEREO,
                       MPG123_ENC_SIGNED_16) != MPG123_OK ||
+        mpg123_replace_reader(handle, buffered_read, buffered_seek) != MPG123_OK ||
         mpg123_open_fd(handle, fd) != MPG123_OK) {
         mpg123_delete(handle);
         close(fd);
         return 0;
     }
-    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
+    probe_budget_left = probe_read_budget;
+    const int found = mpg123_getformat(handle, &rate, &channels, &encoding);
+    probe_budget_left = -1;
+    if (found != MPG123_OK ||
         mpg123_param(handle, MPG123_RESYNC_LIMIT, play_resync_limit, 0.0) != MPG123_OK) {
         mpg123_close(handle);
         mpg123_delete(handle);
@@ -261,7 +313,8 @@ std::uint32_t audio_stream_create_file(const char* path) {
 // Playing a stream that already plays changes nothing unless restart is set; a stream that has
 // played to its end, or restart, starts again from the beginning.
 bool audio_play(std::uint32_t stream, bool restart) {
-    if (output == nullptr || decoder == nullptr || stream == 0 || stream != current_stream) {
+    if (output == nullptr || decoder == nullptr || stream == 0 || stream != current_stream ||
+        player_abandoned) {
         return false;
     }
     if (player_busy.load() && !restart) return true;
