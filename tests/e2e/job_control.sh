@@ -11,10 +11,11 @@ tm send-keys -t jobs "cd '$WORK/run'" Enter
 given_back() { [ "$(q '#{alternate_on}')" = 0 ] && [ "$(q '#{cursor_flag}')" = 1 ]; }
 taken() { [ "$(q '#{alternate_on}')" = 1 ] && [ "$(q '#{cursor_flag}')" = 0 ]; }
 screen_has() { tm capture-pane -p -t jobs | grep -F -- "$1" >/dev/null; }
-# Runs a command line in the shell and waits until it has printed its marker.
+# Runs a command line in the shell and waits until it has printed its marker (which the typed
+# line itself does not show).
 shell_runs() {
     local marker="done-$RANDOM$RANDOM"
-    tm send-keys -t jobs "$1; echo $marker" Enter
+    tm send-keys -t jobs "$1; printf 'done-%s\\n' ${marker#done-}" Enter
     wait_for "screen_has $marker" 10 || fail "the shell did not run: $1"
 }
 # Starts kaxo from the shell, its pid in $WORK/kaxo.pid; $1 is "" or " &".
