@@ -32,10 +32,11 @@ void draw_at_ms(long ms) { draw_frame_at(frame_time(static_cast<std::uint32_t>(m
 
 long gif_frame_cs(int k, int fps) { return static_cast<long>(k) * 100 / fps; }
 
-// Appends the title sequence for a frame interval to out when it differs from the last one sent.
-char* put_title(char* out, long interval_ms, char* last_title) {
+// Appends the frame-rate title (frames per second, as the show's title reads) to out when it differs
+// from the last one sent.
+char* put_title(char* out, int fps, char* last_title) {
     char title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
-    write_fps_digits(title, static_cast<double>(interval_ms));
+    write_fps_digits(title, static_cast<double>(fps));
     if (std::strcmp(title, last_title) == 0) return out;
     std::memcpy(last_title, title, sizeof title);
     out += std::sprintf(out, "\x1b]2;%s\x1b\\", title);
@@ -100,13 +101,12 @@ const char* export_cast(const char* path, int fps, picture_view view, bool truec
     char last_title[9] = {};
     for (int k = 0; k < frames && ok; ++k) {
         const long ms = static_cast<long>(k) * 1000 / fps;
-        const long next_ms = static_cast<long>(k + 1) * 1000 / fps;
         draw_at_ms(ms);
         char* p = frame_bytes;
         if (k == 0) p += std::sprintf(p, "%s", cursor_hidden);
         export_view_grid(view, truecolor, grid);
         p += encode_frame(grid, terminal_charset::utf8, screen, p);
-        p = put_title(p, next_ms - ms, last_title);
+        p = put_title(p, fps, last_title);
         // At the end the pen is reset and the cursor shown on the last row, without scrolling the picture.
         if (k + 1 == frames) p += std::sprintf(p, "%s\x1b[%d;1H", cursor_shown, grid.rows);
         if (p != frame_bytes) ok = cast_write_output(file, ms, frame_bytes, static_cast<std::size_t>(p - frame_bytes));

@@ -1,8 +1,9 @@
-// Clock: milliseconds since program start, and pauses.
+// Clock: milliseconds since program start (time stopped not counted), and pauses.
 #pragma once
 #include <cstdint>
 
-// Milliseconds of a monotonic clock since program start; does not wrap during the show.
+// Milliseconds of a monotonic clock since program start, not counting time the process spent
+// stopped (job control); never goes back and does not wrap during the show.
 std::uint32_t clock_ms();
 
 // Sleeps for ms milliseconds.

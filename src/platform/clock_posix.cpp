@@ -1,8 +1,11 @@
-// Clock on POSIX: milliseconds of the monotonic clock since program start, and pauses.
+// Clock on POSIX: milliseconds of the monotonic clock since program start, not counting the time
+// the process spent stopped, and pauses.
 #include "platform/clock.h"
+#include "platform/clock_posix.h"
 
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -23,11 +26,38 @@ std::int64_t start_ns() {
 
 const std::int64_t start_at_load = start_ns();
 
+// Time spent stopped so far, and what a resume measures from. Written by signal handlers (on the
+// main thread) and by clock_ms, hence lock-free atomics.
+std::atomic<std::int64_t> stopped_ns{0};
+std::atomic<std::int64_t> stop_noted_ns{0};  // 0: no stop noted
+std::atomic<std::int64_t> last_seen_ns{0};   // the last reading, or the last resume
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used by signal handlers");
+
 }  // namespace
 
+void clock_note_stop() { stop_noted_ns.store(monotonic_ns()); }
+
+void clock_note_resume() {
+    const std::int64_t now = monotonic_ns();
+    const std::int64_t noted = stop_noted_ns.exchange(0);
+    const std::int64_t from = noted != 0 ? noted : last_seen_ns.load();
+    if (from > 0 && now > from) stopped_ns.fetch_add(now - from);
+    last_seen_ns.store(now);
+}
+
 std::uint32_t clock_ms() {
-    // Whole milliseconds since start; 49.7 days pass before this wraps.
-    return static_cast<std::uint32_t>((monotonic_ns() - start_ns()) / 1000000);
+    // A resume between the two loads of stopped_ns would pair a reading from before the stop with
+    // the stop already taken off (or the reverse): read again.
+    std::int64_t now = 0;
+    std::int64_t stopped = 0;
+    do {
+        stopped = stopped_ns.load();
+        now = monotonic_ns();
+    } while (stopped != stopped_ns.load());
+    last_seen_ns.store(now);
+    const std::int64_t elapsed = now - start_ns() - stopped;
+    // Whole milliseconds; 49.7 days pass before this wraps.
+    return elapsed > 0 ? static_cast<std::uint32_t>(elapsed / 1000000) : 0u;
 }
 
 void clock_pause(std::uint32_t ms) {

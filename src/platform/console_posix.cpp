@@ -10,12 +10,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock_posix.h"
 #include "platform/colour_query.h"
 #include "platform/cp437.h"
 #include "platform/frame_encoder.h"
@@ -33,23 +35,31 @@ const char hide_cursor_bytes[] = "\x1b[?25l";
 const char give_back_bytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l\x1b[23;2t";
 const char clear_bytes[] = "\x1b[0m\x1b[H\x1b[2J";
 
-// Where the terminal stands. Written by the main thread and by signal handlers.
-enum terminal_state : int { state_untouched, state_taken, state_suspended, state_closed };
+// Where the terminal stands. Bits 0-1 of the shared word below.
+enum terminal_state : unsigned { state_untouched, state_taken, state_suspended, state_closed };
+constexpr unsigned state_bits = 3u;
+// The other bits: what the next frame has to do again.
+constexpr unsigned cursor_hidden = 1u << 2;
+constexpr unsigned size_changed = 1u << 3;  // re-read the terminal size before the next frame
+constexpr unsigned screen_lost = 1u << 4;   // the next frame is drawn in full
+constexpr unsigned title_lost = 1u << 5;    // the next title is sent even when unchanged
 
 constexpr int title_capacity = 256;
 constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Shown when a write to the terminal fails for good (hung up, closed).
+const char lost_terminal_message[] = "kaxo: the terminal has gone away; the show ends.\n";
 
 bool opened = false;
 bool on_terminal = false;         // standard output is a terminal
 int modes_fd = -1;                // the terminal whose modes were changed, -1 for none
 termios found_modes;              // modes as found
-termios show_modes;               // non-canonical, no echo, signals on, reads never wait
-volatile sig_atomic_t state = state_untouched;
-volatile sig_atomic_t cursor_hidden = 0;
-volatile sig_atomic_t size_changed = 0;  // re-read the terminal size before the next frame
-volatile sig_atomic_t screen_lost = 0;   // the next frame is drawn in full
-volatile sig_atomic_t title_lost = 0;    // the next title is sent even when unchanged
-volatile sig_atomic_t losses = 0;
+termios show_modes;               // non-canonical, no echo, no flow control, signals on, reads never wait
+// The terminal state and the redo flags in one word, changed by the main thread and by the signal
+// handlers. Every other thread the program starts blocks the handled signals, so the handlers run
+// on the main thread only.
+std::atomic<unsigned> shared{state_untouched};
+std::atomic<unsigned> losses{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "changed by signal handlers");
 bool truecolor = false;
 console_view chosen_view = console_view::automatic;
 console_colours chosen_colours = console_colours::detect;
@@ -68,42 +78,86 @@ char frame_bytes[frame_encoding_capacity];
 char title_bytes[title_capacity * 3 + 16];   // the title sequence last sent
 std::size_t title_length = 0;
 
-// Async-signal-safe: puts our screen and modes in force.
-void take_terminal() {
-    if (on_terminal) {
-        terminal_write_all(take_bytes, sizeof take_bytes - 1);
-        if (cursor_hidden) {
-            terminal_write_all(hide_cursor_bytes, sizeof hide_cursor_bytes - 1);
-        }
+unsigned current_state() { return shared.load() & state_bits; }
+
+// Moves the state from one value to another, keeping the flags. False when it was not `from`.
+bool move_state(unsigned from, unsigned to) {
+    unsigned word = shared.load();
+    while ((word & state_bits) == from) {
+        if (shared.compare_exchange_weak(word, (word & ~state_bits) | to)) return true;
     }
+    return false;
+}
+
+void raise_flags(unsigned flags) { shared.fetch_or(flags); }
+
+// Clears a flag; true when it was set.
+bool take_flag(unsigned flag) { return (shared.fetch_and(~flag) & flag) != 0; }
+
+// The handled signals, and SIGTTOU: while they are held, a mode change made from the background
+// goes through instead of stopping the process with a signal it could not then act on.
+sigset_t held_signals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : handled_signals) {
+        sigaddset(&held, signal_number);
+    }
+    sigaddset(&held, SIGTTOU);
+    return held;
+}
+
+// True unless another process group owns the terminal (the job was put in the background).
+// Async-signal-safe.
+bool in_foreground() {
+    if (modes_fd < 0) return true;
+    const pid_t owner = tcgetpgrp(modes_fd);
+    return owner < 0 || owner == getpgrp();
+}
+
+// Main thread, signals held: puts our screen and modes in force.
+void take_terminal() {
     if (modes_fd >= 0) {
         tcsetattr(modes_fd, TCSANOW, &show_modes);
     }
+    if (on_terminal) {
+        terminal_write_all(take_bytes, sizeof take_bytes - 1);
+        if (shared.load() & cursor_hidden) {
+            terminal_write_all(hide_cursor_bytes, sizeof hide_cursor_bytes - 1);
+        }
+    }
 }
 
-// Async-signal-safe: puts back what the terminal had when we found it.
-void give_back_terminal(int next_state) {
-    if (state != state_taken) {
+// Async-signal-safe, signals held: puts back what the terminal had when we found it and drops
+// keys typed but not read, so that they don't reach the shell.
+void give_back_terminal(unsigned next_state) {
+    if (!move_state(state_taken, next_state)) {
+        if (next_state == state_closed) {
+            move_state(state_suspended, state_closed);
+            move_state(state_untouched, state_closed);
+        }
         return;
     }
-    state = next_state;
     if (on_terminal) {
         terminal_write_all(give_back_bytes, sizeof give_back_bytes - 1);
     }
     if (modes_fd >= 0) {
         tcsetattr(modes_fd, TCSANOW, &found_modes);
+        tcflush(modes_fd, TCIFLUSH);
     }
 }
 
-// After a suspension, or when something else may have drawn: our screen again, drawn in full.
-void retake_terminal() {
-    if (state == state_suspended) {
+// Main thread, signals held: the terminal is ours exactly while the job is in the foreground. A
+// job sent on with `bg`, or started with `&`, runs on without it and takes it when brought back.
+void settle_ownership() {
+    const unsigned state = current_state();
+    if (state == state_suspended && in_foreground()) {
         take_terminal();
-        state = state_taken;
+        move_state(state_suspended, state_taken);
+        raise_flags(screen_lost | title_lost);
+        losses.fetch_add(1);
+    } else if (state == state_taken && !in_foreground()) {
+        give_back_terminal(state_suspended);
     }
-    screen_lost = 1;
-    title_lost = 1;
-    losses = losses + 1;
 }
 
 void set_default_and_raise(int signal_number) {
@@ -124,10 +178,7 @@ void install(int signal_number, void (*handler)(int)) {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int other : handled_signals) {
-        sigaddset(&action.sa_mask, other);
-    }
+    action.sa_mask = held_signals();
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -139,28 +190,33 @@ void on_termination(int signal_number) {
     errno = saved_errno;
 }
 
-// SIGTSTP: give the terminal back and stop; on return take it back.
+// SIGTSTP: give the terminal back and stop. On return the next frame takes the terminal back,
+// if the job is then in the foreground.
 void on_suspend(int signal_number) {
     const int saved_errno = errno;
     give_back_terminal(state_suspended);
+    clock_note_stop();
     set_default_and_raise(signal_number);
     // Running again: continued, or the stop was discarded (an orphaned process group).
     install(SIGTSTP, on_suspend);
-    retake_terminal();
+    clock_note_resume();
+    raise_flags(screen_lost | title_lost);
+    losses.fetch_add(1);
     errno = saved_errno;
 }
 
-// SIGCONT: take the terminal back if a suspension gave it away; redraw in any case.
+// SIGCONT: the time stopped is not show time; something else may have drawn, so redraw in full.
 void on_continue(int) {
     const int saved_errno = errno;
-    retake_terminal();
+    clock_note_resume();
+    raise_flags(screen_lost | title_lost);
+    losses.fetch_add(1);
     errno = saved_errno;
 }
 
 void on_resize(int) {
-    size_changed = 1;
-    screen_lost = 1;
-    losses = losses + 1;
+    raise_flags(size_changed | screen_lost);
+    losses.fetch_add(1);
 }
 
 void install_unless_ignored(int signal_number, void (*handler)(int)) {
@@ -172,6 +228,27 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
 }
 
 void restore_at_exit() { console_restore(); }
+
+// Runs action with the handled signals held, so that no handler's bytes land inside ours.
+template <typename action_type>
+void hold_signals_and(action_type action) {
+    const sigset_t held = held_signals();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    action();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void terminal_lost();
+
+// Main thread: writes a frame or a title whole, with the handled signals held so that a handler's
+// restoring bytes never land inside an escape sequence. A terminal that refuses the bytes for
+// good ends the show.
+void write_whole_or_end(const char* bytes, std::size_t count) {
+    bool written = false;
+    hold_signals_and([&] { written = terminal_write_all(bytes, count); });
+    if (!written) terminal_lost();
+}
 
 void read_clip() {
     terminal_size(clip_columns, clip_rows);
@@ -235,7 +312,7 @@ void print_view_notice() {
 
 // Writes a short control sequence when the screen is ours.
 void send(const char* bytes, std::size_t count) {
-    if (on_terminal && state == state_taken) {
+    if (on_terminal && current_state() == state_taken) {
         terminal_write_all(bytes, count);
     }
 }
@@ -246,11 +323,13 @@ void console_choose_view(console_view view) { chosen_view = view; }
 
 void console_choose_colours(console_colours colours) { chosen_colours = colours; }
 
-bool console_on_terminal() { return on_terminal && state == state_taken; }
+bool console_on_terminal() { return on_terminal && current_state() == state_taken; }
 
 terminal_charset console_charset() { return charset; }
 
-void terminal_write_all(const char* bytes, std::size_t count) {
+bool terminal_keys_ours() { return modes_fd >= 0 && current_state() == state_taken && in_foreground(); }
+
+bool terminal_write_all(const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, count);
         if (written > 0) {
@@ -266,8 +345,9 @@ void terminal_write_all(const char* bytes, std::size_t count) {
             poll(&out, 1, 100);
             continue;
         }
-        return;  // the terminal is gone: nothing more can be shown
+        return false;  // the terminal is gone (EIO after a hang-up, EPIPE): nothing more can be shown
     }
+    return true;
 }
 
 void terminal_size(int& columns, int& rows) {
@@ -280,9 +360,20 @@ void terminal_size(int& columns, int& rows) {
     }
 }
 
-unsigned console_screen_losses() { return static_cast<unsigned>(losses); }
+unsigned console_screen_losses() { return losses.load(); }
 
-void console_redraw_all() { screen_lost = 1; }
+void console_redraw_all() { raise_flags(screen_lost); }
+
+namespace {
+// Ends the show when the terminal has gone: status 1, as for any output error.
+void terminal_lost() {
+    if (write(STDERR_FILENO, lost_terminal_message, sizeof lost_terminal_message - 1) < 0) {
+        // Standard error was most likely the same terminal: nobody is left to tell.
+    }
+    console_restore();
+    std::exit(1);
+}
+}  // namespace
 
 void console_open() {
     if (opened) {
@@ -296,23 +387,7 @@ void console_open() {
     if (modes_fd >= 0 && tcgetattr(modes_fd, &found_modes) != 0) {
         modes_fd = -1;
     }
-    if (!on_terminal && modes_fd < 0) {
-        return;
-    }
-    if (modes_fd >= 0) {
-        show_modes = found_modes;
-        show_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
-        show_modes.c_cc[VMIN] = 0;
-        show_modes.c_cc[VTIME] = 0;
-    }
-    charset = locale_charset();
-    truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
-                                                          : chosen_colours == console_colours::truecolor;
-    read_clip();
-    terminal_screen_forget(shown);
-
-    take_terminal();
-    state = state_taken;
+    // The handlers come first: from here on every way out gives back whatever has been taken.
     std::atexit(restore_at_exit);
     install_unless_ignored(SIGINT, on_termination);
     install_unless_ignored(SIGTERM, on_termination);
@@ -323,6 +398,27 @@ void console_open() {
     if (on_terminal) {
         install(SIGWINCH, on_resize);
     }
+    if (!on_terminal && modes_fd < 0) {
+        return;
+    }
+    if (modes_fd >= 0) {
+        show_modes = found_modes;
+        show_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
+        // Ctrl+S would stop our output, and with it the frame loop and the ESC poll.
+        show_modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+        show_modes.c_cc[VMIN] = 0;
+        show_modes.c_cc[VTIME] = 0;
+    }
+    charset = locale_charset();
+    truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
+                                                          : chosen_colours == console_colours::truecolor;
+    read_clip();
+    terminal_screen_forget(shown);
+
+    // A job started in the background (`kaxo &`) takes the terminal only once it is brought to
+    // the foreground.
+    shared.store(state_suspended);
+    hold_signals_and(settle_ownership);
 }
 
 void console_set_title(const char* text) {
@@ -345,13 +441,13 @@ void console_set_title(const char* text) {
     p += 2;
     const std::size_t length = static_cast<std::size_t>(p - sequence);
     const bool unchanged = length == title_length && std::memcmp(sequence, title_bytes, length) == 0;
-    if (unchanged && !title_lost) {
+    const bool lost = take_flag(title_lost);
+    if (unchanged && !lost) {
         return;
     }
-    title_lost = 0;
     std::memcpy(title_bytes, sequence, length);
     title_length = length;
-    terminal_write_all(sequence, length);
+    write_whole_or_end(sequence, length);
 }
 
 void console_set_size(int columns, int rows) {
@@ -368,14 +464,14 @@ void console_set_size(int columns, int rows) {
     *p++ = 't';
     send(sequence, static_cast<std::size_t>(p - sequence));
     // The picture is placed by the size the terminal has after the request, obeyed or not.
-    size_changed = 1;
+    raise_flags(size_changed);
 }
 
 void console_hide_cursor() {
-    if (!console_on_terminal()) {
+    if (!on_terminal) {
         return;
     }
-    cursor_hidden = 1;
+    raise_flags(cursor_hidden);  // also for later, when a job started in the background takes the terminal
     send(hide_cursor_bytes, sizeof hide_cursor_bytes - 1);
 }
 
@@ -403,33 +499,24 @@ void console_write_attrs(const std::uint16_t* attrs, int count) {
 }
 
 void console_present() {
+    hold_signals_and(settle_ownership);
     if (!console_on_terminal()) {
         return;
     }
     // Flags are cleared before acting on them, so a signal in between is seen next frame.
-    if (size_changed) {
-        size_changed = 0;
+    if (take_flag(size_changed)) {
         read_clip();
     }
-    if (screen_lost) {
-        screen_lost = 0;
+    if (take_flag(screen_lost)) {
         terminal_screen_forget(shown);
     }
     build_grid();
     const std::size_t count = encode_frame(next_grid, charset, shown, frame_bytes);
-    terminal_write_all(frame_bytes, count);
+    write_whole_or_end(frame_bytes, count);
 }
 
 void console_restore() {
     // Held off while giving back, so that a signal cannot cut the restoring sequence short.
-    sigset_t held;
-    sigset_t previous;
-    sigemptyset(&held);
-    for (int signal_number : handled_signals) {
-        sigaddset(&held, signal_number);
-    }
-    pthread_sigmask(SIG_BLOCK, &held, &previous);
-    give_back_terminal(state_closed);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    hold_signals_and([] { give_back_terminal(state_closed); });
     print_view_notice();
 }

@@ -1,5 +1,5 @@
-// Keyboard on a POSIX terminal: keys read from standard input without waiting, a lone ESC told
-// apart from the escape sequences of arrow keys, function keys and Alt+key.
+// Keyboard on a POSIX terminal: keys read from standard input without waiting, ESC told apart
+// from the escape sequences of arrow keys and function keys.
 #include "platform/keyboard.h"
 
 #include <poll.h>
@@ -17,10 +17,11 @@ constexpr unsigned char escape = 27;
 // was a lone ESC press.
 constexpr int escape_wait_ms = 25;
 constexpr int pending_capacity = 64;
-// Codes of keys that arrive as sequences: 0x100 | final byte for CSI and SS3 sequences (arrows,
-// function keys), 0x200 | byte for ESC + byte (Alt+key). None of them is 27.
+// Code of keys that arrive as sequences: 0x100 | final byte for CSI and SS3 sequences (arrows,
+// function keys); never 27. ESC followed by any other byte is ESC, then that byte: so ESC ESC,
+// or ESC typed just before other keys, still ends the show (Alt+key, which terminals send the
+// same way, is ESC too).
 constexpr int sequence_key = 0x100;
-constexpr int alt_key = 0x200;
 
 unsigned char pending[pending_capacity];  // bytes read and not yet turned into keys
 int pending_count = 0;
@@ -31,6 +32,8 @@ bool input_is_terminal() {
     static const bool terminal = isatty(STDIN_FILENO) == 1;
     return terminal;
 }
+
+bool is_sequence_start(unsigned char c) { return c == '[' || c == 'O'; }
 
 // Waits up to timeout_ms for input and reads what has arrived. False when nothing came.
 bool read_more(int timeout_ms) {
@@ -58,8 +61,8 @@ bool read_more(int timeout_ms) {
     return false;
 }
 
-// Length of the escape sequence at the start of pending (which starts with ESC and has at least
-// two bytes); 0 when it is not complete yet.
+// Length of the escape sequence at the start of pending (which starts with ESC [ or ESC O); 0 when
+// it is not complete yet.
 int sequence_length() {
     if (pending[1] == '[') {
         // CSI: parameter and intermediate bytes, then a final byte 0x40..0x7E. The Linux console
@@ -71,13 +74,13 @@ int sequence_length() {
             if (pending[i] >= 0x40 && pending[i] <= 0x7E) {
                 return i + 1;
             }
+            if (pending[i] < 0x20 || pending[i] > 0x7E) {
+                return i;  // not part of a sequence (ESC, say): the key ends before it
+            }
         }
         return 0;
     }
-    if (pending[1] == 'O') {
-        return pending_count >= 3 ? 3 : 0;  // SS3: F1 to F4, arrows in application mode
-    }
-    return 2;  // Alt+key
+    return pending_count >= 3 ? 3 : 0;  // SS3: F1 to F4, arrows in application mode
 }
 
 void consume(int count) {
@@ -95,7 +98,7 @@ void take_key() {
     if (pending_count == 1) {
         read_more(escape_wait_ms);
     }
-    if (pending_count == 1) {
+    if (pending_count == 1 || !is_sequence_start(pending[1])) {
         waiting_key = escape;
         consume(1);
         return;
@@ -108,8 +111,7 @@ void take_key() {
     if (length == 0) {
         length = pending_count;  // cut short or overlong: taken as one key
     }
-    waiting_key = (pending[1] == '[' || pending[1] == 'O') ? (sequence_key | pending[length - 1])
-                                                           : (alt_key | pending[1]);
+    waiting_key = sequence_key | pending[length - 1];
     consume(length);
 }
 
@@ -119,7 +121,7 @@ bool keyboard_hit() {
     if (waiting_key >= 0) {
         return true;
     }
-    if (!input_is_terminal()) {
+    if (!input_is_terminal() || (pending_count == 0 && !terminal_keys_ours())) {
         return false;
     }
     if (pending_count == 0) {
@@ -146,6 +148,10 @@ bool keyboard_wait(int timeout_ms) {
         return false;
     }
     if (waiting_key >= 0 || pending_count > 0) {
+        return true;
+    }
+    if (!terminal_keys_ours()) {
+        poll(nullptr, 0, timeout_ms);  // keys can come once the job is back in the foreground
         return true;
     }
     read_more(timeout_ms);

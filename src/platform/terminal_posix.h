@@ -10,8 +10,13 @@ bool console_on_terminal();
 // The character set the terminal is written in, from the locale; set by console_open (utf8 before).
 terminal_charset console_charset();
 
-// Writes all bytes to standard output, resuming after signals and short writes. Async-signal-safe.
-void terminal_write_all(const char* bytes, std::size_t count);
+// True when console_open took the terminal's keyboard modes, has not given them back, and the job
+// is in the foreground: only then may keys be read (a background read would stop the process).
+bool terminal_keys_ours();
+
+// Writes all bytes to standard output, resuming after signals and short writes. False when the
+// terminal refused them for good (hung up, closed). Async-signal-safe.
+bool terminal_write_all(const char* bytes, std::size_t count);
 
 // The terminal's size in cells; 80 x 50 when it cannot tell.
 void terminal_size(int& columns, int& rows);

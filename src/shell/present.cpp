@@ -28,8 +28,12 @@ void present_frame() {
 }
 
 void poll_escape() {
-    if (!keyboard_hit()) return;
-    if (keyboard_get() == escape_key) std::exit(0);
+    // Every key that has arrived, so that ESC acts at once whatever was typed or pasted before it.
+    while (keyboard_hit()) {
+        if (keyboard_get() != escape_key) continue;
+        console_restore();  // the terminal first: nothing at exit may hold it
+        std::exit(0);
+    }
 }
 
 void write_fps_digits(char* title, double rate) {

@@ -18,7 +18,7 @@ constexpr std::uint32_t fps_window_ms = 500;
 // Writes char_plane then attr_plane to the console, polls ESC, updates the title. Called after every frame.
 void present_frame();
 
-// Reads at most one key; ends the process with status 0 when it is ESC.
+// Reads every waiting key; on ESC gives the console back and ends the process with status 0.
 void poll_escape();
 
 // Counts the frame just presented and shows the frame rate ("FPS=dddd") in the console title

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -226,13 +231,18 @@ TEST_F(AudioTest, DamagedMusicPlaysWhatDecodes) {
 }
 
 // Files that hold no MPEG audio give no stream, and neither library says a word about it.
+// Each refused at once: none may hold up the show's start (a FIFO without a writer would block
+// an ordinary open, /dev/zero and a long run of zeros an unbounded search for music).
 TEST_F(AudioTest, FilesWithoutMusicGiveNoStream) {
     write_bytes(path("empty.mp3"), {});
     std::string text;
     for (int i = 0; i < 400; ++i) text += "This is not music, only a text file named .mp3.\n";
     write_bytes(path("text.mp3"), std::vector<char>(text.begin(), text.end()));
+    write_bytes(path("zeros.mp3"), std::vector<char>(16 << 20, 0));
+    ASSERT_EQ(mkfifo(path("fifo.mp3").c_str(), 0600), 0);
     const std::string cases[] = {path("missing.mp3"), path("empty.mp3"), path("text.mp3"),
-                                 dir_path()};
+                                 dir_path(),          path("fifo.mp3"),  "/dev/zero",
+                                 path("zeros.mp3")};
     route_to_null();
     StderrCapture capture(path("stderr.txt"));
     ASSERT_TRUE(audio_init(-1, sample_rate));
@@ -298,6 +308,69 @@ TEST_F(AudioTest, PlayTakesOnlyTheCurrentStream) {
     EXPECT_TRUE(audio_play(stream, false)) << "already playing";
     audio_free();
     EXPECT_FALSE(audio_play(stream, false));
+}
+
+// The handled signals of the console, which every thread but the main one must hold.
+bool thread_holds_handled_signals(const std::string& status_path) {
+    std::ifstream status(status_path);
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) != 0) continue;
+        const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+            if ((blocked & (1ull << (signal_number - 1))) == 0) return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A device that stops taking sound (ALSA writing into a FIFO that is open but never read) leaves
+// the playback thread stuck in a write. That thread must hold the signals the console handles,
+// and neither freeing the audio nor the exit after it may wait on the thread for long.
+TEST_F(AudioTest, StalledDeviceHoldsNoSignalsAndHoldsUpNeitherFreeNorExit) {
+    ASSERT_TRUE(fs::exists(shipped_music)) << "the show's music is missing: " << shipped_music;
+    const std::string fifo = path("stalled.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int never_reads = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(never_reads, 0);
+    route_default("{ type file slave.pcm { type null } format \"raw\" file \"" + fifo + "\" }");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!audio_init(-1, sample_rate)) _exit(3);
+        const std::uint32_t stream = audio_stream_create_file(shipped_music);
+        if (stream == 0 || !audio_play(stream, false)) _exit(4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the FIFO fills in far less
+        int other_threads = 0;
+        for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+            if (task.path().filename() == std::to_string(getpid())) continue;
+            ++other_threads;
+            if (!thread_holds_handled_signals(task.path().string() + "/status")) _exit(5);
+        }
+        if (other_threads == 0) _exit(6);
+        const auto start = std::chrono::steady_clock::now();
+        audio_free();
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) _exit(7);
+        std::exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && ended == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ended = waitpid(child, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    close(never_reads);
+    ASSERT_EQ(ended, child) << "still waiting on the stalled playback after 10 s";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3, 4: no playback; 5: a thread takes the signals; "
+                                         "6: no playback thread; 7: free waited";
 }
 
 // ESC ends the show with exit(0) while the music plays: the process must still end with status 0

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
 #include "platform/terminal_posix.h"
 #include "pty_session.h"
+#include "shell/present.h"
 
 namespace {
 
@@ -97,6 +99,7 @@ void expect_given_back(pty_session& session) {
     const std::size_t pushed = session.output.rfind("\x1b[22;2t");
     const std::size_t popped = session.output.rfind("\x1b[23;2t");
     EXPECT_TRUE(pushed != std::string::npos && popped != std::string::npos && popped > pushed) << "title popped";
+    EXPECT_EQ(session.unread_input(), 0) << "keys typed but not read don't reach the shell";
 }
 
 // --- scripts run by the job in the terminal ---
@@ -129,6 +132,41 @@ void script_frames_forever(const job_channel& channel) {
         present(n % 2 == 0 ? frame_a() : frame_b());
         if (n == 10) channel.say("running");
     }
+}
+
+// The show's frame loop: present, poll ESC, title.
+void script_show(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    for (int n = 0;; ++n) {
+        present(n % 2 == 0 ? frame_a() : frame_b());
+        poll_escape();
+        console_set_title("FPS=0042");
+        if (n == 0) channel.say("running");
+    }
+}
+
+void script_show_ignoring_hangup(const job_channel& channel) {
+    signal(SIGHUP, SIG_IGN);
+    dup2(STDOUT_FILENO, STDERR_FILENO);  // as in a terminal window: the closing line goes nowhere
+    script_show(channel);
+}
+
+// Draws for 2 s of real time, then reports how far the show's clock and the real time went.
+void script_clock(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    const std::uint32_t clock_start = clock_ms();
+    const auto real_start = std::chrono::steady_clock::now();
+    channel.say("running");
+    for (int n = 0; std::chrono::steady_clock::now() - real_start < std::chrono::seconds(2); ++n) {
+        present(n % 2 == 0 ? frame_a() : frame_b());
+        clock_pause(5);
+    }
+    const auto real_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - real_start).count();
+    channel.say(std::to_string(real_ms - static_cast<long long>(clock_ms() - clock_start)));
+    console_restore();
 }
 
 void script_still_frame(const job_channel& channel) {
@@ -214,6 +252,7 @@ TEST_P(ConsoleOnTerminal, ShellSequenceShowsThePlanesAndGivesTheTerminalBackAtEx
     session.drain();
     EXPECT_EQ(session.output.size(), mark) << "the same frame and title again send nothing";
 
+    session.type("echo typed but not read\n");
     session.go();
     const int status = session.wait_status();
     ASSERT_TRUE(WIFEXITED(status));
@@ -242,6 +281,7 @@ TEST(ConsoleSignals, EndWithTheSignalsOwnStatusAndTheTerminalGivenBack) {
 TEST(ConsoleSignals, SuspensionGivesTheTerminalBackAndResumingRedrawsInFull) {
     pty_session session(session_options{}, script_still_frame);
     ASSERT_EQ(session.next_report(), "running");
+    session.type("echo typed but not read\n");
     kill(session.job, SIGTSTP);
     ASSERT_EQ(session.next_report(), "stopped");
     session.drain();
@@ -262,32 +302,93 @@ TEST(ConsoleSignals, SuspensionGivesTheTerminalBackAndResumingRedrawsInFull) {
     expect_given_back(session);
 }
 
-TEST(Keyboard, LoneEscapeIs27AndKeySequencesAreOtherKeysWithoutEcho) {
+TEST(ConsoleSignals, TimeSpentStoppedIsNotShowTime) {
+    for (const int signal_number : {SIGTSTP, SIGSTOP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        pty_session session(session_options{}, script_clock);
+        ASSERT_EQ(session.next_report(), "running");
+        session.read_for(200);
+        kill(session.job, signal_number);
+        ASSERT_EQ(session.next_report(), "stopped");
+        const auto stop_start = std::chrono::steady_clock::now();
+        session.read_for(1000);
+        const auto stopped_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - stop_start).count();
+        kill(session.job, SIGCONT);
+        const long long missing_ms = std::stoll(session.next_report());
+        EXPECT_GE(missing_ms, stopped_ms - 20) << "the clock left out the stop";
+        EXPECT_LE(missing_ms, stopped_ms + 300) << "and only the stop";
+        EXPECT_TRUE(WIFEXITED(session.wait_status()));
+    }
+}
+
+// A frame loop with ESC typed after other input: the show ends with status 0, at once, and the
+// terminal is given back with nothing left over for the shell.
+TEST(ConsoleInput, EscEndsTheShowWhateverCameBeforeIt) {
+    std::string paste;
+    while (paste.size() < 65536) paste += "echo pasted > marker\n";
+    const struct {
+        const char* name;
+        std::string first;
+        std::string then;
+    } cases[] = {
+        {"ESC ESC", "\x1b\x1b", ""},
+        {"abc ESC def in one read", "abc\x1b" "def", ""},
+        {"a 64 KB paste, then ESC", paste, "\x1b"},
+        {"Ctrl+S, then ESC", "\x13", "\x1b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pty_session session(session_options{}, script_show);
+        ASSERT_EQ(session.next_report(), "running");
+        ASSERT_TRUE(session.type_all(c.first, 5000)) << "the show took all input";
+        session.read_for(100);
+        ASSERT_TRUE(session.type_all(c.then, 5000));
+        const int status = session.wait_status(2000);
+        ASSERT_NE(status, -1) << "still running after ESC";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_given_back(session);
+    }
+}
+
+TEST(ConsoleOutput, AHungUpTerminalEndsTheShowWithStatus1) {
+    pty_session session(session_options{}, script_show_ignoring_hangup);
+    ASSERT_EQ(session.next_report(), "running");
+    session.hang_up();
+    const int status = session.wait_status(5000);
+    ASSERT_NE(status, -1) << "still drawing to a closed terminal";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(Keyboard, EscapeIs27UnlessItStartsAnArrowOrFunctionKeyAndNothingIsEchoed) {
     pty_session session(session_options{}, script_keys);
     ASSERT_EQ(session.next_report(), "idle 0") << "no key waiting, and the poll returned";
     session.drain();
     const std::size_t mark = session.output.size();
     const struct {
         const char* typed;
-        int key;
+        std::vector<int> keys;
     } cases[] = {
-        {"\x1b", 27},                 // ESC alone
-        {"\x1b[A", 0x100 | 'A'},      // arrow up
-        {"\x1bOP", 0x100 | 'P'},      // F1
-        {"\x1b[15~", 0x100 | '~'},    // F5
-        {"\x1b[1;5C", 0x100 | 'C'},   // Ctrl+arrow right
-        {"\x1bx", 0x200 | 'x'},       // Alt+x
-        {"\x1b\x1b", 0x200 | 0x1b},   // Alt+ESC
-        {"q", 'q'},
-        {"\r", '\n'},               // Enter, as the terminal driver passes it on
+        {"\x1b", {27}},                             // ESC alone
+        {"\x1b[A", {0x100 | 'A'}},                  // arrow up
+        {"\x1bOP", {0x100 | 'P'}},                  // F1
+        {"\x1b[15~", {0x100 | '~'}},                // F5
+        {"\x1b[1;5C", {0x100 | 'C'}},               // Ctrl+arrow right
+        {"\x1b\x1b", {27, 27}},                     // ESC ESC
+        {"\x1bx", {27, 'x'}},                       // ESC then x, as Alt+x arrives
+        {"abc\x1b" "def", {'a', 'b', 'c', 27, 'd', 'e', 'f'}},  // in one read
+        {"\x1b[\x1b", {0x100 | '[', 27}},           // a sequence cut short by ESC
+        {"q", {'q'}},
+        {"\r", {'\n'}},  // Enter, as the terminal driver passes it on
     };
     for (const auto& c : cases) {
         session.type(c.typed);
-        EXPECT_EQ(session.next_report(), "key " + std::to_string(c.key)) << "typed " << c.typed + 1;
+        for (const int key : c.keys) {
+            EXPECT_EQ(session.next_report(), "key " + std::to_string(key)) << "typed " << c.typed + 1;
+        }
     }
-    session.type("ab");
-    EXPECT_EQ(session.next_report(), "key 97");
-    EXPECT_EQ(session.next_report(), "key 98");
     session.drain();
     EXPECT_EQ(session.output.size(), mark) << "typed keys are not echoed";
 }

@@ -96,6 +96,7 @@ public:
             }
             close(out_pipe[1]);
             setpgid(job, job);
+            signal(SIGHUP, SIG_IGN);  // outlives a hang-up, to report how the job ended
             for (;;) {
                 int status = 0;
                 if (waitpid(job, &status, WUNTRACED) < 0) _exit(1);
@@ -139,6 +140,35 @@ public:
         if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
     }
 
+    // Types bytes as fast as the job takes them, reading the terminal meanwhile so that the job's
+    // own output never blocks it. False when they were not all taken within timeout_ms.
+    bool type_all(const std::string& keys, int timeout_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        const int flags = fcntl(master, F_GETFL);
+        fcntl(master, F_SETFL, flags | O_NONBLOCK);
+        std::size_t done = 0;
+        while (done < keys.size() && std::chrono::steady_clock::now() < deadline) {
+            const ssize_t n = write(master, keys.data() + done, keys.size() - done);
+            if (n > 0) done += static_cast<std::size_t>(n);
+            pump(n > 0 ? 0 : 5);
+        }
+        fcntl(master, F_SETFL, flags);
+        return done == keys.size();
+    }
+
+    // Bytes typed on the terminal that nobody has read.
+    int unread_input() const {
+        int count = -1;
+        ioctl(slave, FIONREAD, &count);
+        return count;
+    }
+
+    // Closes the terminal's far side, as when the terminal window is closed.
+    void hang_up() {
+        close(master);
+        master = -1;
+    }
+
     // The next report line, reading the terminal meanwhile; "" after 30 s without one.
     std::string next_report(int timeout_ms = 30000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -156,16 +186,23 @@ public:
         }
     }
 
+    // Reads whatever the terminal has for ms milliseconds.
+    void read_for(int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline) pump(5);
+    }
+
     // Reads whatever the terminal has for as long as it keeps coming within quiet_ms.
     void drain(int quiet_ms = 50) {
         while (pump(quiet_ms)) {
         }
     }
 
-    // The raw status of the job when it has ended (reads the leader's last report).
-    int wait_status() {
+    // The raw status of the job when it has ended (reads the leader's last report);
+    // -1 when it has not ended within timeout_ms.
+    int wait_status(int timeout_ms = 30000) {
         for (;;) {
-            const std::string line = next_report();
+            const std::string line = next_report(timeout_ms);
             if (line.empty()) return -1;
             if (line.rfind("status ", 0) == 0) {
                 drain();
