@@ -93,6 +93,6 @@ int main() {
     }
 
     std::printf("\n");
-    run_terminal_output_bench();
+    run_terminal_output_bench(false);
     return 0;
 }

@@ -1,7 +1,10 @@
 // Terminal-output benchmark: bytes per frame that the console sends for the show's real frames.
 #pragma once
 
-// Renders t = 0..55 s at 60 frames per second through the frame encoder into memory and prints
-// bytes per frame (median, 95th percentile, maximum) per phase and colour mode, beside the naive
-// encoding (cursor home, then an SGR and a character per cell). Call after build_colour_cube().
-void run_terminal_output_bench();
+// Draws the show at t = 0..55 s at 60 and at 500 frames per second, lays every frame out in both
+// views (cells on an 80 x 50 terminal, blocks on an 80 x 25 one) in both colour modes, and encodes
+// each sequence three ways: row order only, grouped by colour only, and the shorter of the two (what
+// the console sends). Prints bytes per frame (median, 95th percentile, maximum) and the encoder's
+// time per frame, as a table, or with json as one JSON object without a trailing newline. Call
+// after build_colour_cube().
+void run_terminal_output_bench(bool json);
