@@ -12,10 +12,12 @@ const char sync_end[] = "\x1b[?2026l";
 const char reset_attributes[] = "\x1b[0m";
 const char erase_screen[] = "\x1b[2J";
 
-// The frame's changes, and the group stream while it is compared with the row stream.
+// The frame's changes, and the group stream while it is compared with the row stream: the group
+// stream gives up a run of cells after it passed the row stream's length, so it may overshoot by
+// one whole row of cells.
 int changed_cells[grid_max_cells];
 unsigned char changed_flags[grid_max_cells];
-char group_bytes[frame_encoding_capacity];
+char group_bytes[frame_encoding_capacity + grid_max_columns * character_max_bytes + move_max_bytes + sgr_max_bytes];
 
 char* put_text(char* out, const char* text, std::size_t length) {
     std::memcpy(out, text, length);

@@ -1,6 +1,7 @@
 // Group stream: a frame's changed cells one colour pair at a time, so that each pair's SGR is sent once.
 #include "platform/frame_streams.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -29,7 +30,7 @@ int group_order[grid_max_cells];
 unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own colours
 
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
-constexpr int greedy_group_limit = 256;
+constexpr int greedy_group_limit = 64;
 
 int digits(unsigned value) {
     int n = 1;
@@ -101,25 +102,13 @@ int build_groups(const frame_changes& changes) {
 }
 
 // Orders the groups: from the pen, each next the one whose SGR and path to its first cell are
-// shortest; with many groups, by background, then foreground.
+// shortest; with many groups, by background, then foreground, so that most SGRs name one colour.
 void order_groups(int group_count, const stream_pen& pen, int columns) {
     for (int g = 0; g < group_count; ++g) group_order[g] = g;
     if (group_count > greedy_group_limit) {
-        // Insertion sort on a mostly short list would be quadratic; a shell sort keeps it simple.
-        for (int gap = group_count / 2; gap > 0; gap /= 2) {
-            for (int i = gap; i < group_count; ++i) {
-                const int moving = group_order[i];
-                int j = i;
-                auto before = [](int a, int b) {
-                    return groups[a].bg != groups[b].bg ? groups[a].bg < groups[b].bg : groups[a].fg < groups[b].fg;
-                };
-                while (j >= gap && before(moving, group_order[j - gap])) {
-                    group_order[j] = group_order[j - gap];
-                    j -= gap;
-                }
-                group_order[j] = moving;
-            }
-        }
+        std::sort(group_order, group_order + group_count, [](int a, int b) {
+            return groups[a].bg != groups[b].bg ? groups[a].bg < groups[b].bg : groups[a].fg < groups[b].fg;
+        });
         return;
     }
     terminal_colour fg = pen.fg;
@@ -186,6 +175,114 @@ char* put_resent(char* out, const frame_changes& changes, int row, int from_colu
     return out;
 }
 
+// A group's cells on one row that follow each other without a gap.
+struct cell_run {
+    int row, first, last;  // columns first..last
+};
+
+// The rows of a group: its runs run_list[first_run .. first_run + count - 1], left to right, and the
+// direction they are sent in (0: left to right, 1: right to left).
+struct run_row {
+    int first_run, count;
+    int direction;
+    int came_from[2];  // for each direction of this row, the best direction of the row before
+};
+
+cell_run run_list[grid_max_cells];
+run_row run_rows[grid_max_rows];
+
+// Splits the cells of g into runs and rows; returns the number of rows.
+int split_runs(const cell_group& g, int columns) {
+    int run_count = 0;
+    int row_count = 0;
+    for (int k = g.first; k < g.first + g.count; ++k) {
+        const int index = group_cells[k];
+        const int row = index / columns;
+        const int column = index % columns;
+        if (run_count > 0 && run_list[run_count - 1].row == row && run_list[run_count - 1].last + 1 == column) {
+            run_list[run_count - 1].last = column;
+            continue;
+        }
+        if (row_count == 0 || run_list[run_count - 1].row != row) {
+            run_rows[row_count++] = {run_count, 0, 0, {0, 0}};
+        }
+        run_list[run_count++] = {row, column, column};
+        run_rows[row_count - 1].count += 1;
+    }
+    return row_count;
+}
+
+// The run that a row sent in direction d starts with, and the place it leaves the cursor.
+const cell_run& entry_run(const run_row& r, int d) { return run_list[d == 0 ? r.first_run : r.first_run + r.count - 1]; }
+cursor_place exit_place(const run_row& r, int d) {
+    const cell_run& last = run_list[d == 0 ? r.first_run + r.count - 1 : r.first_run];
+    return {last.row, last.last + 1};
+}
+
+// Bytes of the moves between the runs of a row sent in direction d.
+int inner_bytes(const run_row& r, int d, int columns, const resend_pricer& pricer) {
+    int bytes = 0;
+    for (int k = 1; k < r.count; ++k) {
+        const cell_run& from = run_list[d == 0 ? r.first_run + k - 1 : r.first_run + r.count - k];
+        const cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
+        bytes += cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, &pricer).bytes;
+    }
+    return bytes;
+}
+
+// Chooses for each row of the group whether its runs go left to right or right to left, so that
+// the moves from start through all rows, top to bottom, cost the fewest bytes.
+void plan_directions(int row_count, cursor_place start, int columns, const resend_pricer& pricer) {
+    constexpr int unreachable = 1 << 29;
+    int cost[2] = {0, unreachable};
+    for (int i = 0; i < row_count; ++i) {
+        run_row& r = run_rows[i];
+        int next_cost[2] = {unreachable, unreachable};
+        for (int d = 0; d < (r.count > 1 ? 2 : 1); ++d) {
+            const cell_run& entry = entry_run(r, d);
+            const int inner = inner_bytes(r, d, columns, pricer);
+            for (int before = 0; before < 2; ++before) {
+                if (cost[before] >= unreachable) {
+                    continue;
+                }
+                const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
+                const int bytes =
+                    cost[before] + cheapest_path(from, {entry.row, entry.first}, columns, &pricer).bytes + inner;
+                if (bytes < next_cost[d]) {
+                    next_cost[d] = bytes;
+                    r.came_from[d] = before;
+                }
+            }
+        }
+        cost[0] = next_cost[0];
+        cost[1] = next_cost[1];
+    }
+    int d = cost[1] < cost[0] ? 1 : 0;
+    for (int i = row_count - 1; i >= 0; --i) {
+        run_rows[i].direction = d;
+        d = run_rows[i].came_from[d];
+    }
+}
+
+// Moves to the start of run by the cheapest path and writes its cells.
+char* put_run(char* out, const frame_changes& changes, const cell_run& run, stream_pen& pen,
+              const resend_pricer& pricer) {
+    const terminal_grid& next = *changes.next;
+    const cursor_place to{run.row, run.first};
+    const cursor_path path = cheapest_path(pen.cursor, to, next.columns, &pricer);
+    out = put_path(out, path, pen.cursor, to);
+    if (path.horizontal == horizontal_step::resend) {
+        out = put_resent(out, changes, to.row, path.from_column, to.column);
+    }
+    for (int column = run.first; column <= run.last; ++column) {
+        const int index = column + run.row * next.columns;
+        out = put_character(out, next.cells[index].character, changes.charset);
+        pending[index] = 0;
+    }
+    pen.cursor = {run.row, run.last + 1};
+    return out;
+}
+
 }  // namespace
 
 char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit) {
@@ -200,20 +297,17 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
         pen.bg = g.bg;
         const resend_context context{&changes, g.fg, g.bg};
         const resend_pricer pricer{resend_price, &context};
-        for (int k = g.first; k < g.first + g.count; ++k) {
-            if (out > limit) {
-                return nullptr;
+        const int row_count = split_runs(g, columns);
+        plan_directions(row_count, pen.cursor, columns, pricer);
+        for (int i = 0; i < row_count; ++i) {
+            const run_row& r = run_rows[i];
+            for (int k = 0; k < r.count; ++k) {
+                const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
+                out = put_run(out, changes, run, pen, pricer);
+                if (out > limit) {
+                    return nullptr;
+                }
             }
-            const int index = group_cells[k];
-            const cursor_place to{index / columns, index % columns};
-            const cursor_path path = cheapest_path(pen.cursor, to, columns, &pricer);
-            out = put_path(out, path, pen.cursor, to);
-            if (path.horizontal == horizontal_step::resend) {
-                out = put_resent(out, changes, to.row, path.from_column, to.column);
-            }
-            out = put_character(out, next.cells[index].character, changes.charset);
-            pending[index] = 0;
-            pen.cursor = {to.row, to.column + 1};
         }
     }
     return out > limit ? nullptr : out;

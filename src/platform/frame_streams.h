@@ -27,9 +27,11 @@ struct frame_changes {
 char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit);
 
 // Writes the changed cells grouped by their pair of colours, one SGR per group, the groups in an
-// order that keeps each SGR short, each group's cells in row order reached by the cheapest move or
-// by writing the cells in between, when they already show the pen's colours or are still to be
-// sent by a later group. Starts from pen and leaves it as the stream does. Returns the end, or
-// nullptr as soon as the stream would pass limit (out as for put_row_stream). Not reentrant: works
+// order that keeps each SGR and the move to the group short. A group goes top row first; its runs
+// of adjacent cells on each row left to right or right to left, whichever makes the moves from row
+// to row shortest; each run reached by the cheapest move or by writing the cells in between, when
+// they already show the pen's colours or are still to be sent by a later group. Starts from pen and
+// leaves it as the stream does. Returns the end, or nullptr once the stream passed limit after a
+// run (out needs room for limit plus a row of characters, a move and an SGR). Not reentrant: works
 // in static tables.
 char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit);
