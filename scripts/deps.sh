@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ make cmake pkg-config libmpg123-dev libasound2-dev)
 case "${1:-run}" in
   run) ;;
-  test) packages+=(libgtest-dev libvterm-dev tmux) ;;
+  test) packages+=(libgtest-dev libvterm-dev tmux locales) ;;
   music) packages+=(lame) ;;
   windows) packages+=(g++-mingw-w64-x86-64-posix) ;;
   wine) packages+=(g++-mingw-w64-x86-64-posix wine wine64 tmux gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;

@@ -2,6 +2,7 @@
 // escape sequences, and the terminal given back as it was found on every way out.
 #include "platform/console.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +58,9 @@ int clip_rows = console_rows;
 unsigned char buffer_chars[console_cells];  // the console screen buffer the shell writes into
 std::uint16_t buffer_attrs[console_cells];
 terminal_charset charset = terminal_charset::utf8;
-picture_view shown_view = picture_view::cells;  // the view of the last frame
 picture_view cut_view = picture_view::cells;    // the view of the last frame not shown whole
 int cut_columns = 0, cut_rows = 0;              // the terminal's size then; 0 x 0 when none was cut
+bool blocks_unsendable = false;                 // cells were shown where the charset lacks the half block
 terminal_grid next_grid;                     // the terminal's whole screen for the next frame
 terminal_screen shown;                       // what the terminal shows
 char frame_bytes[frame_encoding_capacity];
@@ -174,12 +176,31 @@ void read_clip() {
     terminal_size(clip_columns, clip_rows);
 }
 
+// The character set the locale's LC_CTYPE names. A locale that is not installed still tells by its
+// name what the terminal expects.
+terminal_charset locale_charset() {
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        return charset_of_codeset(nl_langinfo(CODESET));
+    }
+    static const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            return charset_of_locale_name(value);
+        }
+    }
+    return terminal_charset::ascii;
+}
+
 // Lays the buffer on the terminal in the view that suits its size (re-picked after every resize),
-// and remembers when part of the picture could not be shown.
+// and remembers when part of the picture could not be shown or the block view could not be sent.
 void build_grid() {
     const int columns = clip_columns < grid_max_columns ? clip_columns : grid_max_columns;
     const int rows = clip_rows < grid_max_rows ? clip_rows : grid_max_rows;
-    shown_view = pick_view(chosen_view, columns, rows, charset);
+    const picture_view shown_view = pick_view(chosen_view, columns, rows, charset);
+    if (shown_view != pick_view(chosen_view, columns, rows, terminal_charset::utf8)) {
+        blocks_unsendable = true;
+    }
     const view_placement placement = place_view(shown_view, columns, rows);
     if (!placement.whole) {
         cut_view = shown_view;
@@ -189,18 +210,22 @@ void build_grid() {
     build_view_grid(buffer_chars, buffer_attrs, shown_view, truecolor, charset, columns, rows, next_grid);
 }
 
-// One line on the normal screen after the show when part of the picture was not shown.
+// One line on the normal screen after the show when part of the picture was not shown, or the
+// block view could not be used (plain ASCII, and short enough for an 80-column terminal).
 void print_view_notice() {
-    if (cut_columns == 0) {
-        return;
-    }
-    const view_placement whole = place_view(cut_view, grid_max_columns, grid_max_rows);
     char line[160];
-    const int length = std::snprintf(line, sizeof line,
-                                     "kaxo: the terminal had %d x %d cells, too few for the whole picture; "
-                                     "%d x %d shows all of it.\n",
-                                     cut_columns, cut_rows, whole.view_columns, whole.view_rows);
+    int length = 0;
+    const view_placement whole = place_view(cut_view, grid_max_columns, grid_max_rows);
+    if (cut_columns > 0) {
+        const char* const needs = blocks_unsendable ? "without UTF-8 the picture needs" : "the whole picture needs";
+        length = std::snprintf(line, sizeof line, "kaxo: the terminal had %d x %d cells; %s %d x %d.\n", cut_columns,
+                               cut_rows, needs, whole.view_columns, whole.view_rows);
+    } else if (blocks_unsendable) {
+        length = std::snprintf(line, sizeof line, "%s",
+                               "kaxo: without UTF-8 there is no half block, so the cell view was shown.\n");
+    }
     cut_columns = 0;
+    blocks_unsendable = false;
     if (length > 0) {
         const ssize_t ignored = write(STDERR_FILENO, line, static_cast<std::size_t>(length));
         (void)ignored;
@@ -221,6 +246,8 @@ void console_choose_view(console_view view) { chosen_view = view; }
 void console_choose_colours(console_colours colours) { chosen_colours = colours; }
 
 bool console_on_terminal() { return on_terminal && state == state_taken; }
+
+terminal_charset console_charset() { return charset; }
 
 void terminal_write_all(const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -277,6 +304,7 @@ void console_open() {
         show_modes.c_cc[VMIN] = 0;
         show_modes.c_cc[VTIME] = 0;
     }
+    charset = locale_charset();
     truecolor = chosen_colours == console_colours::detect ? terminal_truecolor_requested()
                                                           : chosen_colours == console_colours::truecolor;
     read_clip();
@@ -310,7 +338,7 @@ void console_set_title(const char* text) {
         if (c < 0x20 || c == 0x7F) {
             continue;
         }
-        p = put_cp437_utf8(p, c);
+        p = put_character(p, cp437_character(c, charset), charset);
     }
     std::memcpy(p, "\x1b\\", 2);
     p += 2;
@@ -387,7 +415,7 @@ void console_present() {
         terminal_screen_forget(shown);
     }
     build_grid();
-    const std::size_t count = encode_frame(next_grid, terminal_charset::utf8, shown, frame_bytes);
+    const std::size_t count = encode_frame(next_grid, charset, shown, frame_bytes);
     terminal_write_all(frame_bytes, count);
 }
 

@@ -56,7 +56,7 @@ int wrap(const char* text, int width, text_line* lines) {
 char* put_cells(char* out, const char* text, int length, int room) {
     for (int i = 0; i < length && i < room; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        out = put_cp437_utf8(out, c < 0x20 ? ' ' : c);
+        out = put_character(out, cp437_character(c < 0x20 ? ' ' : c, console_charset()), console_charset());
     }
     return out;
 }

@@ -2,8 +2,13 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/terminal_text.h"
+
 // True when standard output is a terminal that console_open took and has not given back.
 bool console_on_terminal();
+
+// The character set the terminal is written in, from the locale; set by console_open (utf8 before).
+terminal_charset console_charset();
 
 // Writes all bytes to standard output, resuming after signals and short writes. Async-signal-safe.
 void terminal_write_all(const char* bytes, std::size_t count);

@@ -36,6 +36,14 @@ enum class terminal_charset { utf8, latin1, latin9, ascii };
 constexpr std::size_t terminal_frame_text_capacity =
     console_cells * cell_max_bytes + console_rows * 8;
 
+// The charset of a codeset name as nl_langinfo(CODESET) gives it ("UTF-8", "ISO-8859-1",
+// "ISO-8859-15", "ANSI_X3.4-1968", ...), case, '-' and '_' ignored. Anything else is ascii.
+terminal_charset charset_of_codeset(const char* codeset);
+
+// The charset a locale name ("en_US.UTF-8", "de_DE.iso885915@euro", "C") asks for by its codeset
+// part (after '.', before '@'); ascii when it names none. For locales that are not installed.
+terminal_charset charset_of_locale_name(const char* name);
+
 // True when COLORTERM asks for 24-bit colour ("truecolor" or "24bit").
 bool terminal_truecolor_requested();
 

@@ -1,6 +1,7 @@
 // Terminal text: UTF-8 characters and SGR colours for code page 437 cells with console attributes.
 #include "platform/terminal_text.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,6 +90,39 @@ char* put_colour_parameters(char* out, terminal_colour colour, bool background) 
 }
 
 }  // namespace
+
+terminal_charset charset_of_codeset(const char* codeset) {
+    if (codeset == nullptr) {
+        return terminal_charset::ascii;
+    }
+    char name[16];
+    std::size_t length = 0;
+    for (const char* c = codeset; *c != '\0' && *c != '@'; ++c) {
+        if (*c == '-' || *c == '_') {
+            continue;
+        }
+        if (length + 1 == sizeof name) {
+            return terminal_charset::ascii;
+        }
+        name[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    name[length] = '\0';
+    if (std::strcmp(name, "UTF8") == 0) {
+        return terminal_charset::utf8;
+    }
+    if (std::strcmp(name, "ISO88591") == 0) {
+        return terminal_charset::latin1;
+    }
+    if (std::strcmp(name, "ISO885915") == 0) {
+        return terminal_charset::latin9;
+    }
+    return terminal_charset::ascii;
+}
+
+terminal_charset charset_of_locale_name(const char* name) {
+    const char* dot = name == nullptr ? nullptr : std::strchr(name, '.');
+    return dot == nullptr ? terminal_charset::ascii : charset_of_codeset(dot + 1);
+}
 
 bool terminal_truecolor_requested() {
     const char* value = std::getenv("COLORTERM");

@@ -3,6 +3,8 @@
 // and says after the show when part of the picture could not be shown.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -77,13 +79,13 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
         const char* notice;  // "" when the whole picture was seen
     } cases[] = {
         {console_view::automatic, 80, 24, false, picture_view::blocks,
-         "kaxo: the terminal had 80 x 24 cells, too few for the whole picture; 80 x 25 shows all of it.\r\n"},
+         "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25.\r\n"},
         {console_view::automatic, 80, 24, true, picture_view::blocks, nullptr},
         {console_view::automatic, 120, 60, true, picture_view::cells, ""},
         {console_view::automatic, 80, 25, false, picture_view::blocks, ""},
         {console_view::blocks, 80, 50, true, picture_view::blocks, ""},
         {console_view::cells, 100, 30, false, picture_view::cells,
-         "kaxo: the terminal had 100 x 30 cells, too few for the whole picture; 80 x 50 shows all of it.\r\n"},
+         "kaxo: the terminal had 100 x 30 cells; the whole picture needs 80 x 50.\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " chosen " +
@@ -136,11 +138,80 @@ TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
     ASSERT_EQ(session.next_report(), "restored");
     session.drain();
     const std::string after = after_the_show(session);
-    const std::string notice =
-        "kaxo: the terminal had 80 x 24 cells, too few for the whole picture; 80 x 25 shows all of it.\r\n";
+    const std::string notice = "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25.\r\n";
     EXPECT_NE(after.find(notice), std::string::npos) << after;
     EXPECT_EQ(after.find("kaxo:"), after.rfind("kaxo:")) << "one line";
     session.go();
+}
+
+// A compiled ISO-8859-1 locale in a new folder of its own (for LOCPATH); "" when it cannot be made.
+const std::string& latin1_locale_folder() {
+    static std::string folder;
+    char name[] = "/tmp/kaxo-locale.XXXXXX";
+    if (mkdtemp(name) == nullptr) return folder;
+    const std::string command =
+        std::string("localedef -i en_US -f ISO-8859-1 ") + name + "/en_US.ISO-8859-1 >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) {
+        folder = name;
+    } else {
+        rmdir(name);
+    }
+    return folder;
+}
+
+TEST(ConsoleCharset, AsciiLocaleGetsTheCellViewInAsciiAndIsToldWhy) {
+    chosen = console_view::automatic;
+    session_options options;
+    options.columns = 80;
+    options.rows = 24;
+    options.locale = "C";
+    pty_session session(options, script_present);
+    ASSERT_EQ(session.next_report(), "shown");
+    session.drain();
+    static auto want = std::make_unique<terminal_grid>();
+    build_view_grid(test_frame().chars, test_frame().attrs, picture_view::cells, false, terminal_charset::ascii, 80,
+                    24, *want);
+    EXPECT_EQ(grid_mismatch(session.term, *want), "") << "picture rows 13 to 36, one cell each, in ASCII";
+    for (int step = 0; step < 3; ++step) {
+        session.go();
+        session.next_report();
+    }
+    session.drain();
+    for (char c : session.output) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte beyond ASCII";
+    EXPECT_NE(after_the_show(session).find(
+                  "kaxo: the terminal had 80 x 24 cells; without UTF-8 the picture needs 80 x 50.\r\n"),
+              std::string::npos)
+        << after_the_show(session);
+    session.go();
+}
+
+TEST(ConsoleCharset, Latin1LocaleGetsSingleBytesAndTheCellViewEvenWhenBlocksAreChosen) {
+    const std::string& folder = latin1_locale_folder();
+    ASSERT_NE(folder, "") << "localedef could not build an ISO-8859-1 locale (Debian package: locales)";
+    setenv("LOCPATH", folder.c_str(), 1);
+    chosen = console_view::blocks;
+    session_options options;
+    options.locale = "en_US.ISO-8859-1";
+    pty_session session(options, script_present);
+    unsetenv("LOCPATH");
+    ASSERT_EQ(session.next_report(), "shown");
+    for (int step = 0; step < 3; ++step) {
+        session.go();
+        session.next_report();
+    }
+    session.drain();
+    std::size_t acute = 0;
+    for (char c : session.output) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(byte < 0x80 || byte == 0xE9) << "byte " << int(byte) << ": only e acute is beyond ASCII";
+        acute += byte == 0xE9;
+    }
+    EXPECT_GT(acute, 0u) << "e acute sent as its ISO-8859-1 byte";
+    EXPECT_NE(after_the_show(session).find("kaxo: without UTF-8 there is no half block, so the cell view was shown.\r\n"),
+              std::string::npos)
+        << after_the_show(session);
+    session.go();
+    std::system(("rm -rf " + folder).c_str());
 }
 
 }  // namespace

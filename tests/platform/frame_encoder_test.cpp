@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal_view.h"
+#include "shading/colour_cube.h"
+#include "shading/render_buffers.h"
+#include "shell/timeline.h"
 #include "vterm_screen.h"
 
 namespace {
@@ -221,6 +225,53 @@ TEST(DeltaStream, SingleByteCharsetsSendOneBytePerCharacter) {
         const std::string bytes = enc.encode(*grid, charset);
         EXPECT_NE(bytes.find("\xE9\xE9?"), std::string::npos);
     }
+}
+
+// A few hundred consecutive frames of the real show at 60 frames per second, across the end of phase
+// 1, in both views and both colour modes, with an identical frame and a resize to a smaller terminal
+// and back in the middle.
+TEST(RealShow, DecodedStreamShowsEveryFrameInBothViewsAndColourModes) {
+    build_colour_cube();
+    constexpr int first_frame = 12 * 60;  // t = 12 s
+    constexpr int frame_count = 240;
+    constexpr int repeated_frame = 100;
+    constexpr int shrink_at = 150, grow_at = 170;
+    const struct {
+        picture_view view;
+        bool truecolor;
+        int columns, rows, small_columns, small_rows;
+    } modes[] = {
+        {picture_view::cells, false, 80, 50, 70, 40},
+        {picture_view::cells, true, 80, 50, 70, 40},
+        {picture_view::blocks, false, 80, 25, 70, 20},
+        {picture_view::blocks, true, 90, 30, 70, 20},
+    };
+    constexpr int mode_count = sizeof modes / sizeof modes[0];
+    encoder enc[mode_count];
+    std::vector<std::unique_ptr<emulated_terminal>> terms;
+    for (const auto& m : modes) terms.push_back(std::make_unique<emulated_terminal>(m.rows, m.columns));
+    auto grid = std::make_unique<terminal_grid>();
+    std::size_t largest_delta = 0;
+    for (int n = 0; n < frame_count; ++n) {
+        const float t = static_cast<float>(first_frame + n) / 60.0f;
+        draw_frame_at(t);
+        const bool small = n >= shrink_at && n < grow_at;
+        for (int mode = 0; mode < mode_count; ++mode) {
+            const auto& m = modes[mode];
+            const int columns = small ? m.small_columns : m.columns;
+            const int rows = small ? m.small_rows : m.rows;
+            if (n == shrink_at || n == grow_at) vterm_set_size(terms[mode]->vt, rows, columns);
+            build_view_grid(char_plane, attr_plane, m.view, m.truecolor, terminal_charset::utf8, columns, rows, *grid);
+            const std::string bytes = enc[mode].encode(*grid);
+            if (n > 0 && n != shrink_at && n != grow_at) largest_delta = std::max(largest_delta, bytes.size());
+            terms[mode]->feed(bytes);
+            ASSERT_EQ(grid_mismatch(*terms[mode], *grid), "") << "frame at t = " << t << ", mode " << mode;
+            if (n == repeated_frame) {
+                EXPECT_EQ(enc[mode].encode(*grid), "") << "the same frame again sends nothing";
+            }
+        }
+    }
+    EXPECT_GT(largest_delta, 0u) << "the show's frames change";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct session_options {
     int columns = 80;
     int rows = 50;
     const char* colorterm = nullptr;  // COLORTERM for the job; unset when null
+    const char* locale = "C.UTF-8";   // LC_ALL for the job
     bool stdin_terminal = true;       // else /dev/null
     bool stdout_terminal = true;      // else a pipe the test reads (piped_output)
 };
@@ -83,6 +84,7 @@ public:
                 dup2(options.stdout_terminal ? slave : out_pipe[1], STDOUT_FILENO);
                 close(null_fd);
                 close(out_pipe[1]);
+                setenv("LC_ALL", options.locale, 1);
                 if (options.colorterm) {
                     setenv("COLORTERM", options.colorterm, 1);
                 } else {

@@ -115,6 +115,58 @@ TEST(Colours, TruecolorIsRequestedOnlyByTheTwoColortermValues) {
     if (saved) setenv("COLORTERM", saved_value.c_str(), 1);
 }
 
+TEST(Charsets, LocaleCodesetsPickUtf8SingleBytesOrAscii) {
+    const struct {
+        const char* codeset;
+        terminal_charset charset;
+    } codesets[] = {
+        {"UTF-8", terminal_charset::utf8},        {"utf8", terminal_charset::utf8},
+        {"ISO-8859-1", terminal_charset::latin1}, {"iso88591", terminal_charset::latin1},
+        {"ISO-8859-15", terminal_charset::latin9}, {"ISO_8859-15", terminal_charset::latin9},
+        {"ANSI_X3.4-1968", terminal_charset::ascii}, {"ISO-8859-2", terminal_charset::ascii},
+        {"KOI8-R", terminal_charset::ascii},       {"", terminal_charset::ascii},
+        {"UTF-8-AND-MUCH-MORE-THAN-FITS", terminal_charset::ascii},
+    };
+    for (const auto& c : codesets) EXPECT_EQ(charset_of_codeset(c.codeset), c.charset) << c.codeset;
+    const struct {
+        const char* name;
+        terminal_charset charset;
+    } names[] = {
+        {"en_US.UTF-8", terminal_charset::utf8},   {"C.utf8", terminal_charset::utf8},
+        {"de_DE.iso885915@euro", terminal_charset::latin9}, {"fr_FR.ISO-8859-1", terminal_charset::latin1},
+        {"C", terminal_charset::ascii},            {"POSIX", terminal_charset::ascii},
+        {"de_DE@euro", terminal_charset::ascii},
+    };
+    for (const auto& c : names) EXPECT_EQ(charset_of_locale_name(c.name), c.charset) << c.name;
+}
+
+TEST(Charsets, EachCharsetGetsTheGlyphOrAnAsciiLookAlike) {
+    const struct {
+        unsigned char byte;
+        std::uint32_t utf8, latin1, latin9, ascii;
+    } cases[] = {
+        {'A', 'A', 'A', 'A', 'A'},
+        {0x82, 0xE9, 0xE9, 0xE9, 'e'},          // e acute: the colour cube's third shade
+        {0xAB, 0xBD, 0xBD, '/', '/'},           // one half: in ISO-8859-1, not in -15
+        {0xDA, 0x250C, '+', '+', '+'},          // box corner of the message box
+        {0xC4, 0x2500, '-', '-', '-'},          // box edge
+        {0xB3, 0x2502, '|', '|', '|'},
+        {0xB0, 0x2591, '.', '.', '.'},          // light shade
+        {0x00, ' ', ' ', ' ', ' '},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp437_character(c.byte, terminal_charset::utf8), c.utf8) << int(c.byte);
+        EXPECT_EQ(cp437_character(c.byte, terminal_charset::latin1), c.latin1) << int(c.byte);
+        EXPECT_EQ(cp437_character(c.byte, terminal_charset::latin9), c.latin9) << int(c.byte);
+        EXPECT_EQ(cp437_character(c.byte, terminal_charset::ascii), c.ascii) << int(c.byte);
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::uint32_t a = cp437_character(static_cast<unsigned char>(byte), terminal_charset::ascii);
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "byte " << byte << " gives " << a;
+        EXPECT_LE(cp437_character(static_cast<unsigned char>(byte), terminal_charset::latin9), 0xFFu);
+    }
+}
+
 class FrameText : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FrameText, DecodesToEveryCharacterAndColourInFiftyResetLines) {

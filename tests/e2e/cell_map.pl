@@ -1,0 +1,43 @@
+#!/usr/bin/perl
+# Reads a tmux capture (capture-pane -p -e) and prints one line per row, one letter per cell:
+# H an upper half block in explicit colours, B a space on an explicit black background,
+# D a cell with the terminal's default foreground or background, P any other cell.
+use strict;
+use warnings;
+# Works on bytes (perl-base has no decoding layers): a character is a UTF-8 sequence.
+binmode STDIN;
+local $/;
+my $s = <STDIN>;
+my ($fg, $bg) = ('', '');
+my $line = '';
+while ($s =~ /\G(?:\e\[([0-9;]*)m|(\n)|([\xC0-\xFF][\x80-\xBF]*|.))/gcs) {
+    if (defined $1) {
+        my @p = split /;/, $1, -1;
+        @p = ('0') unless @p;
+        while (@p) {
+            my $x = shift @p;
+            $x = 0 if $x eq '';
+            if ($x == 0) { ($fg, $bg) = ('', '') }
+            elsif ($x == 39) { $fg = '' }
+            elsif ($x == 49) { $bg = '' }
+            elsif ($x == 38 || $x == 48) {
+                my $mode = shift @p;
+                my @c = splice(@p, 0, $mode == 2 ? 3 : 1);
+                my $value = join(';', $mode, @c);
+                if ($x == 38) { $fg = $value } else { $bg = $value }
+            }
+            elsif (($x >= 30 && $x <= 37) || ($x >= 90 && $x <= 97)) { $fg = $x }
+            elsif (($x >= 40 && $x <= 47) || ($x >= 100 && $x <= 107)) { $bg = $x }
+        }
+    } elsif (defined $2) {
+        print "$line\n";
+        $line = '';
+    } else {
+        my $c = $3;
+        if ($fg eq '' || $bg eq '') { $line .= 'D' }
+        elsif ($c eq "\xE2\x96\x80") { $line .= 'H' }
+        elsif ($c eq ' ' && ($bg eq '40' || $bg eq '2;0;0;0')) { $line .= 'B' }
+        else { $line .= 'P' }
+    }
+}
+print "$line\n" if $line ne '';
