@@ -58,9 +58,10 @@ int sgr_bytes(terminal_colour pen_fg, terminal_colour pen_bg, const cell_group& 
     return 3 + (fg ? g.fg_bytes : 0) + (bg ? g.bg_bytes : 0) + (fg && bg ? 1 : 0);
 }
 
-std::uint32_t pair_hash(terminal_colour fg, terminal_colour bg) {
+// Slot of a colour pair in the first mask + 1 slots.
+std::uint32_t pair_hash(terminal_colour fg, terminal_colour bg, std::uint32_t mask) {
     std::uint32_t h = fg * 0x9E3779B1u ^ (bg + 0x7F4A7C15u) * 0x85EBCA77u;
-    return (h ^ (h >> 15)) & static_cast<std::uint32_t>(slot_count - 1);
+    return (h ^ (h >> 15)) & mask;
 }
 
 // Sorts the changes into groups: groups[0 .. returned - 1], group_cells filled, pending marked.
@@ -70,12 +71,20 @@ int build_groups(const frame_changes& changes) {
         for (pair_slot& s : slots) s.stamp = 0;
         frame_stamp = 1;
     }
+    // Only as many slots as twice the changes are used, so that the table stays in the cache.
+    std::uint32_t mask = 63;
+    while (mask < static_cast<std::uint32_t>(2 * changes.count) && mask < static_cast<std::uint32_t>(slot_count - 1)) mask = mask * 2 + 1;
     int group_count = 0;
     for (int k = 0; k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
-        std::uint32_t slot = pair_hash(cell.fg, cell.bg);
+        if (k > 0 && cell.fg == next.cells[changes.cells[k - 1]].fg && cell.bg == next.cells[changes.cells[k - 1]].bg) {
+            group_of_change[k] = group_of_change[k - 1];  // most cells share the colours of the one before
+            groups[group_of_change[k]].count += 1;
+            continue;
+        }
+        std::uint32_t slot = pair_hash(cell.fg, cell.bg, mask);
         while (slots[slot].stamp == frame_stamp && (slots[slot].fg != cell.fg || slots[slot].bg != cell.bg)) {
-            slot = (slot + 1) & static_cast<std::uint32_t>(slot_count - 1);
+            slot = (slot + 1) & mask;
         }
         if (slots[slot].stamp != frame_stamp) {
             slots[slot] = {cell.fg, cell.bg, frame_stamp, group_count};
