@@ -12,12 +12,10 @@ const char sync_end[] = "\x1b[?2026l";
 const char reset_attributes[] = "\x1b[0m";
 const char erase_screen[] = "\x1b[2J";
 
-// The frame's changes, and the group stream while it is compared with the row stream: the group
-// stream gives up a run of cells after it passed the row stream's length, so it may overshoot by
-// one whole row of cells.
+// The frame's changes, and the group stream while it is compared with the row stream.
 int changed_cells[grid_max_cells];
 unsigned char changed_flags[grid_max_cells];
-char group_bytes[frame_encoding_capacity + grid_max_columns * character_max_bytes + move_max_bytes + sgr_max_bytes];
+char group_bytes[frame_encoding_capacity];
 
 char* put_text(char* out, const char* text, std::size_t length) {
     std::memcpy(out, text, length);
@@ -79,7 +77,6 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
         screen.shown.rows = rows;
         p = put_clear(p, screen, columns > 0 && rows > 0 ? next.cells[0].bg : unknown_colour);
     }
-    char* const cells_start = p;
     terminal_grid& shown = screen.shown;
     const frame_changes changes = find_changes(next, charset, screen, full);
     const stream_pen start{{screen.cursor_row, screen.cursor_column}, screen.pen_fg, screen.pen_bg};
@@ -87,14 +84,19 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
     char* const end_of_room = out + frame_encoding_capacity;
     if (order == frame_order::groups) {
         p = put_group_stream(changes, pen, p, end_of_room);
-    } else {
+    } else if (order == frame_order::rows || changes.count == 0) {
         p = put_row_stream(changes, pen, p, end_of_room);
-    }
-    if (order == frame_order::shorter && changes.count > 0) {
+    } else {
+        // The grouped stream is usually the shorter, so it goes first, and the row stream gives up
+        // as soon as it is longer; on a tie the row stream is sent.
         stream_pen grouped = start;
-        const char* const group_end = put_group_stream(changes, grouped, group_bytes, group_bytes + (p - cells_start) - 1);
-        if (group_end != nullptr) {
-            p = put_text(cells_start, group_bytes, static_cast<std::size_t>(group_end - group_bytes));
+        const char* const group_end = put_group_stream(changes, grouped, group_bytes, group_bytes + sizeof group_bytes);
+        const std::size_t group_length = group_end != nullptr ? static_cast<std::size_t>(group_end - group_bytes) : 0;
+        char* const row_end = put_row_stream(changes, pen, p, group_end != nullptr ? p + group_length : end_of_room);
+        if (row_end != nullptr) {
+            p = row_end;
+        } else {
+            p = put_text(p, group_bytes, group_length);
             pen = grouped;
         }
     }
