@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor_moves.h"
 #include "platform/terminal_view.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
@@ -194,6 +195,40 @@ TEST(DeltaStream, PicksTheCheapestWayToTheNextChangedCell) {
         term.feed(first);
         term.feed(bytes);
         EXPECT_EQ(grid_mismatch(term, *next), "") << c.name;
+    }
+}
+
+TEST(CursorMoves, EachPathIsTheShortestAndLandsOnItsCellInATerminal) {
+    // Column 80 is the pending-wrap place after the last column of an 80-column row.
+    const struct {
+        const char* name;
+        cursor_place from, to;
+        const char* bytes;
+    } cases[] = {
+        {"unknown cursor: full position", {-1, -1}, {4, 9}, "\x1b[5;10H"},
+        {"two back: backspaces", {7, 20}, {7, 18}, "\b\b"},
+        {"six back", {7, 20}, {7, 14}, "\x1b[6D"},
+        {"three up", {10, 5}, {7, 5}, "\x1b[3A"},
+        {"one up, first column: reverse index and carriage return", {10, 5}, {9, 0}, "\033M\r"},
+        {"far up to the top row: row alone", {40, 5}, {0, 5}, "\x1b[d"},
+        {"from pending wrap on the row: column alone", {12, 80}, {12, 30}, "\x1b[31G"},
+        {"from pending wrap one row down: index, then column alone", {12, 80}, {13, 78}, "\033D\x1b[79G"},
+    };
+    for (const auto& c : cases) {
+        const cursor_path path = cheapest_path(c.from, c.to, 80, nullptr);
+        char bytes[32];
+        const std::string moves(bytes, put_path(bytes, path, c.from, c.to));
+        EXPECT_EQ(moves, c.bytes) << c.name;
+        EXPECT_EQ(path.bytes, static_cast<int>(moves.size())) << c.name;
+        emulated_terminal term(50, 80);
+        if (c.from.row >= 0) {
+            const bool pending = c.from.column == 80;
+            term.feed("\x1b[" + std::to_string(c.from.row + 1) + ";" +
+                      std::to_string(pending ? 80 : c.from.column + 1) + "H" + (pending ? "x" : ""));
+        }
+        term.feed(moves);
+        EXPECT_EQ(term.cursor().row, c.to.row) << c.name;
+        EXPECT_EQ(term.cursor().col, c.to.column) << c.name;
     }
 }
 
