@@ -1,5 +1,4 @@
-// Terminal-output benchmark: the console's delta encoding of the show in both views against the
-// naive encoding.
+// Terminal-output benchmark: the console's two frame streams and its choice between them, over the show.
 #include "terminal_bench.h"
 
 #include <algorithm>
@@ -8,145 +7,127 @@
 #include <cstdio>
 
 #include "platform/frame_encoder.h"
-#include "platform/terminal_text.h"
 #include "platform/terminal_view.h"
 #include "shading/render_buffers.h"
 #include "shell/timeline.h"
 
 namespace {
 
-constexpr int frames_per_second = 60;
-constexpr int show_seconds = 55;
-constexpr int frame_count = show_seconds * frames_per_second + 1;  // t = 0 to 55 inclusive
+using bench_clock = std::chrono::steady_clock;
 
-// The ways a frame reaches the terminal: each view in each colour depth, on a terminal of its size.
-struct output_mode {
-    const char* view_name;
-    const char* colour_name;
+constexpr int show_seconds = 55;
+constexpr int rate_count = 2;
+const int frame_rates[rate_count] = {60, 500};
+constexpr int max_frames = show_seconds * 500 + 1;  // t = 0 to 55 inclusive at the faster rate
+
+// The four ways a frame reaches the terminal: [view][colour mode].
+constexpr int layout_count = 4;
+struct layout {
+    const char* name;  // for the table and the JSON keys
     picture_view view;
     bool truecolor;
-    int columns, rows;
+    int columns, rows;  // the terminal: just large enough for the whole view
 };
-constexpr output_mode modes[] = {
-    {"cells", "16", picture_view::cells, false, 80, 50},
-    {"cells", "24-bit", picture_view::cells, true, 80, 50},
-    {"blocks", "16", picture_view::blocks, false, 80, 25},
-    {"blocks", "24-bit", picture_view::blocks, true, 80, 25},
+const layout layouts[layout_count] = {
+    {"cells_16", picture_view::cells, false, 80, 50},
+    {"cells_24bit", picture_view::cells, true, 80, 50},
+    {"blocks_16", picture_view::blocks, false, 80, 25},
+    {"blocks_24bit", picture_view::blocks, true, 80, 25},
 };
-constexpr int mode_count = sizeof modes / sizeof modes[0];
-const char* const phase_names[] = {"show", "1", "2", "3"};  // index 0: the whole show
 
-// Bytes of every frame: [mode][frame] for the delta encoding and for the naive one.
-std::size_t delta_bytes[mode_count][frame_count];
-std::size_t naive_bytes[mode_count][frame_count];
-int frame_phase[frame_count];
-double encode_seconds[mode_count];
+// The three encoders measured: each keeps its own idea of the terminal.
+constexpr int order_count = 3;
+const frame_order orders[order_count] = {frame_order::rows, frame_order::groups, frame_order::shorter};
+const char* const order_names[order_count] = {"rows", "grouped", "chosen"};
 
-terminal_screen screens[mode_count];
+// Bytes of every frame: [rate][layout][order][frame]; encoder time of the chosen one: [rate][layout].
+std::size_t frame_bytes[rate_count][layout_count][order_count][max_frames];
+double chosen_seconds[rate_count][layout_count];
+
+terminal_screen screens[layout_count][order_count];
 terminal_grid grid;
 char encoded[frame_encoding_capacity];
-std::size_t sorted[frame_count];
-
-// Cursor home, then a full SGR and the character of every cell of the grid.
-std::size_t naive_encoding() {
-    char* p = encoded;
-    *p++ = '\x1b';
-    *p++ = '[';
-    *p++ = 'H';
-    for (int cell = 0; cell < grid.columns * grid.rows; ++cell) {
-        const terminal_cell& c = grid.cells[cell];
-        p = put_colour_sgr(p, unknown_colour, unknown_colour, c.fg, c.bg);
-        p = put_character(p, c.character, terminal_charset::utf8);
-    }
-    return static_cast<std::size_t>(p - encoded);
-}
+std::size_t sorted[max_frames];
 
 struct summary {
-    int frames;
     std::size_t median, p95, max;
 };
 
-// Median, 95th percentile (nearest rank) and maximum of the frames of a phase (0: all phases).
-summary summarise(const std::size_t* bytes, int phase) {
-    int n = 0;
-    for (int k = 0; k < frame_count; ++k) {
-        if (phase == 0 || frame_phase[k] == phase) sorted[n++] = bytes[k];
-    }
-    if (n == 0) return {0, 0, 0, 0};
+// Median, 95th percentile (nearest rank) and maximum of n frames.
+summary summarise(const std::size_t* bytes, int n) {
+    std::copy(bytes, bytes + n, sorted);
     std::sort(sorted, sorted + n);
     const int p95_rank = (95 * n + 99) / 100;
-    return {n, sorted[(n - 1) / 2], sorted[p95_rank - 1], sorted[n - 1]};
+    return {sorted[(n - 1) / 2], sorted[p95_rank - 1], sorted[n - 1]};
 }
 
-void measure() {
-    using bench_clock = std::chrono::steady_clock;
-    for (terminal_screen& screen : screens) terminal_screen_forget(screen);
-    for (double& seconds : encode_seconds) seconds = 0.0;
-    for (int k = 0; k < frame_count; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(frames_per_second);
-        frame_phase[k] = phase_for_time(t);
-        draw_frame_at(t);
-        for (int mode = 0; mode < mode_count; ++mode) {
-            const output_mode& m = modes[mode];
-            build_view_grid(char_plane, attr_plane, m.view, m.truecolor, terminal_charset::utf8, m.columns, m.rows,
+int frame_count(int rate) { return show_seconds * frame_rates[rate] + 1; }
+
+void measure(int rate) {
+    for (auto& per_layout : screens) {
+        for (terminal_screen& screen : per_layout) terminal_screen_forget(screen);
+    }
+    const int frames = frame_count(rate);
+    for (int k = 0; k < frames; ++k) {
+        draw_frame_at(static_cast<float>(k) / static_cast<float>(frame_rates[rate]));
+        for (int l = 0; l < layout_count; ++l) {
+            const layout& v = layouts[l];
+            build_view_grid(char_plane, attr_plane, v.view, v.truecolor, terminal_charset::utf8, v.columns, v.rows,
                             grid);
-            const auto start = bench_clock::now();
-            delta_bytes[mode][k] = encode_frame(grid, terminal_charset::utf8, screens[mode], encoded);
-            encode_seconds[mode] += std::chrono::duration<double>(bench_clock::now() - start).count();
-            naive_bytes[mode][k] = naive_encoding();
+            for (int o = 0; o < order_count; ++o) {
+                const auto start = bench_clock::now();
+                frame_bytes[rate][l][o][k] =
+                    encode_frame(grid, terminal_charset::utf8, screens[l][o], encoded, orders[o]);
+                if (orders[o] == frame_order::shorter) {
+                    chosen_seconds[rate][l] += std::chrono::duration<double>(bench_clock::now() - start).count();
+                }
+            }
         }
     }
-}
-
-double ratio(const summary& naive, const summary& delta) {
-    return delta.median > 0 ? static_cast<double>(naive.median) / static_cast<double>(delta.median) : 0.0;
 }
 
 void print_table() {
-    std::printf("\nterminal output, bytes per frame: the show at t = 0..%d s, %d frames/s (%d frames;\n"
-                "the first frame is a full redraw). cells = 80 x 50 terminal cells, blocks = 80 x 25 half blocks.\n"
-                "naive = cursor home, then an SGR and a character per cell\n",
-                show_seconds, frames_per_second, frame_count);
-    std::printf("%-7s %-7s %-5s %6s | %8s %8s %8s | %8s %8s %8s | %7s\n", "view", "colours", "phase", "frames", "median",
-                "p95", "max", "naive", "naive95", "naivemax", "ratio");
-    for (int mode = 0; mode < mode_count; ++mode) {
-        for (int phase : {1, 2, 3, 0}) {
-            const summary delta = summarise(delta_bytes[mode], phase);
-            const summary naive = summarise(naive_bytes[mode], phase);
-            std::printf("%-7s %-7s %-5s %6d | %8zu %8zu %8zu | %8zu %8zu %8zu | %6.1fx\n", modes[mode].view_name,
-                        modes[mode].colour_name, phase_names[phase], delta.frames, delta.median, delta.p95, delta.max,
-                        naive.median, naive.p95, naive.max, ratio(naive, delta));
+    std::printf("\nterminal output, bytes per frame (median / 95th percentile / maximum) for the show at\n"
+                "t = 0..%d s; the first frame is a full redraw. cells: 80 x 50 terminal; blocks: 80 x 25\n",
+                show_seconds);
+    std::printf("%4s %-13s | %-20s | %-20s | %-20s | %s\n", "fps", "view", "row order", "grouped", "chosen",
+                "encode us/frame");
+    for (int rate = 0; rate < rate_count; ++rate) {
+        const int frames = frame_count(rate);
+        for (int l = 0; l < layout_count; ++l) {
+            std::printf("%4d %-13s", frame_rates[rate], layouts[l].name);
+            for (int o = 0; o < order_count; ++o) {
+                const summary s = summarise(frame_bytes[rate][l][o], frames);
+                std::printf(" | %6zu %6zu %6zu", s.median, s.p95, s.max);
+            }
+            std::printf(" | %6.1f\n", chosen_seconds[rate][l] * 1e6 / frames);
         }
-    }
-    for (int mode = 0; mode < mode_count; ++mode) {
-        std::printf("encoding time, %s in %s colours: %.1f us per frame\n", modes[mode].view_name,
-                    modes[mode].colour_name, encode_seconds[mode] * 1e6 / frame_count);
     }
 }
 
 void print_json() {
-    std::printf("{\"frames_per_second\":%d,\"frames\":%d,\"rows\":[", frames_per_second, frame_count);
-    bool first = true;
-    for (int mode = 0; mode < mode_count; ++mode) {
-        for (int phase : {1, 2, 3, 0}) {
-            const summary delta = summarise(delta_bytes[mode], phase);
-            const summary naive = summarise(naive_bytes[mode], phase);
-            std::printf("%s{\"view\":\"%s\",\"colours\":\"%s\",\"phase\":\"%s\",\"frames\":%d,\"median\":%zu,"
-                        "\"p95\":%zu,\"max\":%zu,\"naive_median\":%zu,\"naive_p95\":%zu,\"naive_max\":%zu,"
-                        "\"ratio\":%.2f,\"encode_us_per_frame\":%.2f}",
-                        first ? "" : ",", modes[mode].view_name, modes[mode].colour_name, phase_names[phase],
-                        delta.frames, delta.median, delta.p95, delta.max, naive.median, naive.p95, naive.max,
-                        ratio(naive, delta), encode_seconds[mode] * 1e6 / frame_count);
-            first = false;
+    std::printf("{");
+    for (int rate = 0; rate < rate_count; ++rate) {
+        const int frames = frame_count(rate);
+        std::printf("%s\"fps_%d\":{", rate > 0 ? "," : "", frame_rates[rate]);
+        for (int l = 0; l < layout_count; ++l) {
+            std::printf("%s\"%s\":{", l > 0 ? "," : "", layouts[l].name);
+            for (int o = 0; o < order_count; ++o) {
+                const summary s = summarise(frame_bytes[rate][l][o], frames);
+                std::printf("\"%s\":{\"median\":%zu,\"p95\":%zu,\"max\":%zu},", order_names[o], s.median, s.p95,
+                            s.max);
+            }
+            std::printf("\"encode_us_per_frame\":%.2f}", chosen_seconds[rate][l] * 1e6 / frames);
         }
+        std::printf("}");
     }
-    std::printf("]}");
+    std::printf("}");
 }
 
 }  // namespace
 
 void run_terminal_output_bench(bool json) {
-    measure();
+    for (int rate = 0; rate < rate_count; ++rate) measure(rate);
     if (json) {
         print_json();
     } else {

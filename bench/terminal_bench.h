@@ -1,10 +1,10 @@
 // Terminal-output benchmark: bytes per frame that the console sends for the show's real frames.
 #pragma once
 
-// Renders t = 0..55 s at 60 frames per second, lays every frame out in the cell view (80 x 50) and
-// the block view (80 x 25), encodes each into memory in 16 and in 24-bit colour, and reports bytes
-// per frame (median, 95th percentile, maximum) per phase, beside the naive encoding (cursor home,
-// then an SGR and a character per cell), and the encoding time. json = false prints the human
-// table; json = true prints one JSON object with the same figures and no trailing newline. Call
+// Draws the show at t = 0..55 s at 60 and at 500 frames per second, lays every frame out in both
+// views (cells on an 80 x 50 terminal, blocks on an 80 x 25 one) in both colour modes, and encodes
+// each sequence three ways: row order only, grouped by colour only, and the shorter of the two (what
+// the console sends). Prints bytes per frame (median, 95th percentile, maximum) and the encoder's
+// time per frame, as a table, or with json as one JSON object without a trailing newline. Call
 // after build_colour_cube().
 void run_terminal_output_bench(bool json);

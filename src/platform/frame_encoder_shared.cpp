@@ -1,8 +1,9 @@
-// Frame encoder: sends only the changed cells of a frame, with the cheapest cursor moves and colours.
+// Frame encoder: sends a frame's changed cells in row order or grouped by colour, whichever is shorter.
 #include "platform/frame_encoder.h"
 
 #include <cstring>
 
+#include "platform/frame_streams.h"
 
 namespace {
 
@@ -11,120 +12,14 @@ const char sync_end[] = "\x1b[?2026l";
 const char reset_attributes[] = "\x1b[0m";
 const char erase_screen[] = "\x1b[2J";
 
-// Re-sending more unchanged cells than this never beats a cursor move (at most 8 bytes).
-constexpr int longest_resend = 8;
+// The frame's changes, and the group stream while it is compared with the row stream.
+int changed_cells[grid_max_cells];
+unsigned char changed_flags[grid_max_cells];
+char group_bytes[frame_encoding_capacity];
 
 char* put_text(char* out, const char* text, std::size_t length) {
     std::memcpy(out, text, length);
     return out + length;
-}
-
-// CSI [count] final, with the count left out when it is 1 (the default).
-char* put_counted(char* out, int count, char final) {
-    *out++ = '\x1b';
-    *out++ = '[';
-    if (count != 1) {
-        out = put_decimal(out, count);
-    }
-    *out++ = final;
-    return out;
-}
-
-// Cursor position (CUP), 1-based on the wire; the column is left out when it is the first, and
-// both for the top-left cell.
-char* put_position(char* out, int row, int column) {
-    *out++ = '\x1b';
-    *out++ = '[';
-    if (row > 0 || column > 0) {
-        out = put_decimal(out, row + 1);
-    }
-    if (column > 0) {
-        *out++ = ';';
-        out = put_decimal(out, column + 1);
-    }
-    *out++ = 'H';
-    return out;
-}
-
-std::size_t sgr_length(terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg, terminal_colour bg) {
-    char scratch[sgr_max_bytes];
-    return static_cast<std::size_t>(put_colour_sgr(scratch, fg_from, bg_from, fg, bg) - scratch);
-}
-
-// The cheapest cursor motion to (row, column): a full position, a move forward on the row (CUF), or
-// a move to the start of a later row (CNL) followed by a move forward. CUF and CNL also leave the
-// pending-wrap state of a cursor that stands after the last column.
-char* put_move(char* out, const terminal_screen& screen, int row, int column) {
-    char best[move_max_bytes];
-    char* best_end = put_position(best, row, column);
-    if (screen.cursor_row >= 0 && screen.cursor_column >= 0) {
-        char other[2 * move_max_bytes];
-        char* other_end = other;
-        if (row == screen.cursor_row && column > screen.cursor_column) {
-            other_end = put_counted(other, column - screen.cursor_column, 'C');
-        } else if (row > screen.cursor_row) {
-            other_end = put_counted(other, row - screen.cursor_row, 'E');
-            if (column > 0) {
-                other_end = put_counted(other_end, column, 'C');
-            }
-        }
-        if (other_end != other && other_end - other < best_end - best) {
-            return put_text(out, other, static_cast<std::size_t>(other_end - other));
-        }
-    }
-    return put_text(out, best, static_cast<std::size_t>(best_end - best));
-}
-
-// Writes one cell at the cursor (colour change and character) and records it.
-char* put_cell(char* out, terminal_screen& screen, int index, const terminal_cell& cell, terminal_charset charset) {
-    out = put_colour_sgr(out, screen.pen_fg, screen.pen_bg, cell.fg, cell.bg);
-    screen.pen_fg = cell.fg;
-    screen.pen_bg = cell.bg;
-    out = put_character(out, cell.character, charset);
-    screen.shown.cells[index] = cell;
-    screen.cursor_column += 1;
-    return out;
-}
-
-// Brings the cursor to (row, column) for a cell of colours (fg, bg): by a cursor move, or by
-// re-sending the unchanged cells in between when that costs fewer bytes, colour changes included.
-char* put_approach(char* out, terminal_screen& screen, int row, int column, terminal_colour fg, terminal_colour bg,
-                   terminal_charset charset) {
-    if (screen.cursor_row == row && screen.cursor_column == column) {
-        return out;
-    }
-    char* const moved_end = put_move(out, screen, row, column);
-    const bool resend_possible = screen.cursor_row == row && screen.cursor_column >= 0 &&
-                                 column > screen.cursor_column && column - screen.cursor_column <= longest_resend;
-    if (!resend_possible) {
-        screen.cursor_row = row;
-        screen.cursor_column = column;
-        return moved_end;
-    }
-    const std::size_t move_cost =
-        static_cast<std::size_t>(moved_end - out) + sgr_length(screen.pen_fg, screen.pen_bg, fg, bg);
-
-    char resent[longest_resend * (sgr_max_bytes + character_max_bytes)];
-    char* resent_end = resent;
-    terminal_colour pen_fg = screen.pen_fg;
-    terminal_colour pen_bg = screen.pen_bg;
-    for (int c = screen.cursor_column; c < column; ++c) {
-        const terminal_cell& shown = screen.shown.cells[c + row * screen.shown.columns];
-        resent_end = put_colour_sgr(resent_end, pen_fg, pen_bg, shown.fg, shown.bg);
-        pen_fg = shown.fg;
-        pen_bg = shown.bg;
-        resent_end = put_character(resent_end, shown.character, charset);
-    }
-    const std::size_t resend_cost =
-        static_cast<std::size_t>(resent_end - resent) + sgr_length(pen_fg, pen_bg, fg, bg);
-    if (resend_cost >= move_cost) {
-        screen.cursor_column = column;
-        return moved_end;
-    }
-    screen.pen_fg = pen_fg;
-    screen.pen_bg = pen_bg;
-    screen.cursor_column = column;
-    return put_text(out, resent, static_cast<std::size_t>(resent_end - resent));
 }
 
 // Attributes reset, then the whole screen erased in background bg; leaves the pen at (unknown, bg).
@@ -144,6 +39,20 @@ int clip(int value, int limit) {
     return value < limit ? value : limit;
 }
 
+// Lists the cells of next that differ from what screen shows (all of them when full).
+frame_changes find_changes(const terminal_grid& next, terminal_charset charset, const terminal_screen& screen,
+                           bool full) {
+    const int cells = screen.shown.columns * screen.shown.rows;
+    int count = 0;
+    for (int i = 0; i < cells; ++i) {
+        const bool changed = full || screen.shown.cells[i] != next.cells[i];
+        changed_flags[i] = changed ? 1 : 0;
+        changed_cells[count] = i;
+        count += changed ? 1 : 0;
+    }
+    return {&next, charset, changed_cells, count, changed_flags};
+}
+
 }  // namespace
 
 void terminal_screen_forget(terminal_screen& screen) {
@@ -154,7 +63,8 @@ void terminal_screen_forget(terminal_screen& screen) {
     screen.pen_bg = unknown_colour;
 }
 
-std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, char* out) {
+std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, char* out,
+                         frame_order order) {
     const int columns = clip(next.columns, grid_max_columns);
     const int rows = clip(next.rows, grid_max_rows);
     const bool full = !screen.valid || columns != screen.shown.columns || rows != screen.shown.rows;
@@ -167,17 +77,36 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
         screen.shown.rows = rows;
         p = put_clear(p, screen, columns > 0 && rows > 0 ? next.cells[0].bg : unknown_colour);
     }
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const int index = column + row * columns;
-            const terminal_cell& cell = next.cells[index];
-            if (!full && screen.shown.cells[index] == cell) {
-                continue;
-            }
-            p = put_approach(p, screen, row, column, cell.fg, cell.bg, charset);
-            p = put_cell(p, screen, index, cell, charset);
+    terminal_grid& shown = screen.shown;
+    const frame_changes changes = find_changes(next, charset, screen, full);
+    const stream_pen start{{screen.cursor_row, screen.cursor_column}, screen.pen_fg, screen.pen_bg};
+    stream_pen pen = start;
+    char* const end_of_room = out + frame_encoding_capacity;
+    if (order == frame_order::groups) {
+        p = put_group_stream(changes, pen, p, end_of_room);
+    } else if (order == frame_order::rows || changes.count == 0) {
+        p = put_row_stream(changes, pen, p, end_of_room);
+    } else {
+        // The grouped stream is usually the shorter, so it goes first, and the row stream gives up
+        // as soon as it is longer; on a tie the row stream is sent.
+        stream_pen grouped = start;
+        const char* const group_end = put_group_stream(changes, grouped, group_bytes, group_bytes + sizeof group_bytes);
+        const std::size_t group_length = group_end != nullptr ? static_cast<std::size_t>(group_end - group_bytes) : 0;
+        char* const row_end = put_row_stream(changes, pen, p, group_end != nullptr ? p + group_length : end_of_room);
+        if (row_end != nullptr) {
+            p = row_end;
+        } else {
+            p = put_text(p, group_bytes, group_length);
+            pen = grouped;
         }
     }
+    for (int k = 0; k < changes.count; ++k) {
+        shown.cells[changes.cells[k]] = next.cells[changes.cells[k]];
+    }
+    screen.cursor_row = pen.cursor.row;
+    screen.cursor_column = pen.cursor.column;
+    screen.pen_fg = pen.fg;
+    screen.pen_bg = pen.bg;
     screen.valid = true;
     if (p == body) {
         return 0;

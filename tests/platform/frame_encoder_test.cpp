@@ -1,6 +1,6 @@
-// Frame encoder: the delta stream, decoded by a real terminal emulator after every frame, shows
-// exactly that grid at any size and in both kinds of colour; cursor moves are the cheap ones;
-// a change of size redraws in full.
+// Frame encoder: both streams and the choice between them, decoded by a real terminal emulator
+// after every frame, show exactly that grid at any size and in both kinds of colour; cursor moves
+// are the cheap ones; the grouped stream sends each colour pair once; a change of size redraws in full.
 #include "platform/frame_encoder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor_moves.h"
 #include "platform/terminal_view.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
@@ -23,8 +24,9 @@ struct encoder {
     std::unique_ptr<terminal_screen> screen = std::make_unique<terminal_screen>();
     std::vector<char> out = std::vector<char>(frame_encoding_capacity);
     encoder() { terminal_screen_forget(*screen); }
+    frame_order order = frame_order::shorter;
     std::string encode(const terminal_grid& grid, terminal_charset charset = terminal_charset::utf8) {
-        return std::string(out.data(), encode_frame(grid, charset, *screen, out.data()));
+        return std::string(out.data(), encode_frame(grid, charset, *screen, out.data(), order));
     }
 };
 
@@ -68,25 +70,47 @@ void PrintTo(const stream_case& c, std::ostream* out) { *out << c.name; }
 
 class DeltaStream : public ::testing::TestWithParam<stream_case> {};
 
-TEST_P(DeltaStream, ShowsEveryFrameExactlyAtEveryDensityOfChange) {
+const frame_order all_orders[] = {frame_order::rows, frame_order::groups, frame_order::shorter};
+const char* const order_names[] = {"rows", "groups", "shorter"};
+
+TEST_P(DeltaStream, EveryStreamShowsEveryFrameExactlyAtEveryDensityOfChange) {
     const stream_case& c = GetParam();
-    std::mt19937 random(2026);
-    auto grid = make_grid(c.columns, c.rows, {' ', classic_colour(7), classic_colour(0)});
-    change_cells(*grid, 1.0, c.rgb, random);
-    encoder enc;
-    emulated_terminal term(c.rows, c.columns);
-    const double densities[] = {1.0, 0.5, 0.02, 0.0, 0.3, 0.001, 0.9, 0.1, 0.0, 0.05};
-    for (int n = 0; n < 30; ++n) {
-        const double density = densities[n % 10];
-        change_cells(*grid, density, c.rgb, random);
-        const std::string bytes = enc.encode(*grid);
-        if (density == 0.0) {
-            EXPECT_EQ(bytes, "") << "an unchanged frame sends nothing";
+    for (int o = 0; o < 3; ++o) {
+        std::mt19937 random(2026);
+        auto grid = make_grid(c.columns, c.rows, {' ', classic_colour(7), classic_colour(0)});
+        change_cells(*grid, 1.0, c.rgb, random);
+        encoder enc;
+        enc.order = all_orders[o];
+        emulated_terminal term(c.rows, c.columns);
+        const double densities[] = {1.0, 0.5, 0.02, 0.0, 0.3, 0.001, 0.9, 0.1, 0.0, 0.05};
+        for (int n = 0; n < 30; ++n) {
+            const double density = densities[n % 10];
+            change_cells(*grid, density, c.rgb, random);
+            const std::string bytes = enc.encode(*grid);
+            if (density == 0.0) {
+                EXPECT_EQ(bytes, "") << order_names[o] << ": an unchanged frame sends nothing";
+            }
+            term.feed(bytes);
+            ASSERT_EQ(grid_mismatch(term, *grid), "") << order_names[o] << ", frame " << n << " density " << density;
         }
-        term.feed(bytes);
-        ASSERT_EQ(grid_mismatch(term, *grid), "") << "frame " << n << " density " << density;
+        EXPECT_EQ(term.lines_scrolled, 0) << order_names[o];
     }
-    EXPECT_EQ(term.cursor().row, c.rows - 1) << "nothing scrolled";
+}
+
+TEST_P(DeltaStream, TheChosenStreamIsNeverLongerThanEitherStream) {
+    const stream_case& c = GetParam();
+    std::mt19937 random(55);
+    auto grid = make_grid(c.columns, c.rows, {' ', classic_colour(7), classic_colour(0)});
+    encoder encoders[3];
+    for (int o = 0; o < 3; ++o) encoders[o].order = all_orders[o];
+    for (double density : {1.0, 0.3, 0.05, 0.6, 0.01}) {
+        change_cells(*grid, density, c.rgb, random);
+        std::size_t bytes[3];
+        for (int o = 0; o < 3; ++o) bytes[o] = encoders[o].encode(*grid).size();
+        for (encoder& e : encoders) *e.screen = *encoders[2].screen;  // the next frame from the same start
+        EXPECT_LE(bytes[2], std::min(bytes[0], bytes[1])) << density;
+        EXPECT_TRUE(bytes[2] == bytes[0] || bytes[2] == bytes[1]) << density;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DeltaStream,
@@ -127,30 +151,44 @@ TEST(DeltaStreamResize, CellsBeyondTheLargestGridTakeTheTopLeftBackground) {
 }
 
 TEST(DeltaStream, PicksTheCheapestWayToTheNextChangedCell) {
+    // Every frame starts from a full redraw of grey dots on black, which leaves the cursor after the
+    // last cell; the changed cells are x's in the console colour given.
     const terminal_cell dot{'.', classic_colour(7), classic_colour(0)};
     struct change {
-        int column, row;
+        int column, row, colour;
     };
     const struct {
         const char* name;
+        frame_order order;
         std::vector<change> cells;
         const char* body;  // between the synchronized-update brackets
     } cases[] = {
-        {"one cell: full position", {{40, 10}}, "\x1b[11;41Hx"},
-        {"first column: row alone", {{0, 10}}, "\x1b[11Hx"},
-        {"one unchanged cell between: sent again", {{3, 2}, {5, 2}}, "\x1b[3;4Hx.x"},
-        {"twenty between: forward", {{3, 2}, {24, 2}}, "\x1b[3;4Hx\x1b[20Cx"},
-        {"start of the next row", {{79, 2}, {0, 3}}, "\x1b[3;80Hx\x1b[Ex"},
-        {"next row, second column", {{79, 12}, {1, 13}}, "\x1b[13;80Hx\x1b[E\x1b[Cx"},
-        {"two rows down, column 5: full position", {{79, 2}, {5, 4}}, "\x1b[3;80Hx\x1b[5;6Hx"},
-        {"far down: full position", {{1, 0}, {30, 40}}, "\x1b[1;2Hx\x1b[41;31Hx"},
+        {"one cell: full position", frame_order::rows, {{40, 10, 7}}, "\x1b[11;41Hx"},
+        {"first column: row alone", frame_order::rows, {{0, 10, 7}}, "\x1b[11Hx"},
+        {"one unchanged cell between: sent again", frame_order::rows, {{3, 2, 7}, {5, 2, 7}}, "\x1b[3;4Hx.x"},
+        {"twenty between: forward", frame_order::rows, {{3, 2, 7}, {24, 2, 7}}, "\x1b[3;4Hx\x1b[20Cx"},
+        {"start of the next row: next line", frame_order::rows, {{79, 2, 7}, {0, 3, 7}}, "\x1b[3;80Hx\033Ex"},
+        {"next row, second column", frame_order::rows, {{79, 12, 7}, {1, 13, 7}}, "\x1b[13;80Hx\033E\x1b[Cx"},
+        {"the cell below: index and backspace", frame_order::rows, {{5, 2, 7}, {5, 3, 7}}, "\x1b[3;6Hx\033D\bx"},
+        {"two rows down, column 5: full position", frame_order::rows, {{79, 2, 7}, {5, 4, 7}},
+         "\x1b[3;80Hx\x1b[5;6Hx"},
+        {"far down: full position", frame_order::rows, {{1, 0, 7}, {30, 40, 7}}, "\x1b[1;2Hx\x1b[41;31Hx"},
+        {"grouped: a later group's cell in between takes a space, then its own colour", frame_order::groups,
+         {{2, 1, 4}, {3, 1, 1}, {4, 1, 4}}, "\x1b[31m\x1b[2;3Hx x\x1b[34m\b\bx"},
+        {"grouped: down two rows, then up one by reverse index", frame_order::groups,
+         {{5, 2, 4}, {6, 3, 1}, {5, 4, 4}}, "\x1b[31m\x1b[3;6Hx\x1b[2B\bx\x1b[34m\033Mx"},
+        {"grouped: the pen's own colours first, then back to the first column by carriage return",
+         frame_order::groups, {{0, 6, 4}, {40, 6, 7}}, "\x1b[7;41Hx\x1b[31m\rx"},
     };
     for (const auto& c : cases) {
         auto base = make_grid(80, 50, dot);
         encoder enc;
+        enc.order = c.order;
         const std::string first = enc.encode(*base);
         auto next = make_grid(80, 50, dot);
-        for (const change& cell : c.cells) next->cells[cell.column + cell.row * 80].character = 'x';
+        for (const change& cell : c.cells) {
+            next->cells[cell.column + cell.row * 80] = {'x', classic_colour(cell.colour), classic_colour(0)};
+        }
         const std::string bytes = enc.encode(*next);
         EXPECT_EQ(bytes, std::string("\x1b[?2026h") + c.body + "\x1b[?2026l") << c.name;
         emulated_terminal term(50, 80);
@@ -160,9 +198,44 @@ TEST(DeltaStream, PicksTheCheapestWayToTheNextChangedCell) {
     }
 }
 
+TEST(CursorMoves, EachPathIsTheShortestAndLandsOnItsCellInATerminal) {
+    // Column 80 is the pending-wrap place after the last column of an 80-column row.
+    const struct {
+        const char* name;
+        cursor_place from, to;
+        const char* bytes;
+    } cases[] = {
+        {"unknown cursor: full position", {-1, -1}, {4, 9}, "\x1b[5;10H"},
+        {"two back: backspaces", {7, 20}, {7, 18}, "\b\b"},
+        {"six back", {7, 20}, {7, 14}, "\x1b[6D"},
+        {"three up", {10, 5}, {7, 5}, "\x1b[3A"},
+        {"one up, first column: reverse index and carriage return", {10, 5}, {9, 0}, "\033M\r"},
+        {"far up to the top row: row alone", {40, 5}, {0, 5}, "\x1b[d"},
+        {"from pending wrap on the row: column alone", {12, 80}, {12, 30}, "\x1b[31G"},
+        {"from pending wrap one row down: index, then column alone", {12, 80}, {13, 78}, "\033D\x1b[79G"},
+    };
+    for (const auto& c : cases) {
+        const cursor_path path = cheapest_path(c.from, c.to, 80, nullptr);
+        char bytes[32];
+        const std::string moves(bytes, put_path(bytes, path, c.from, c.to));
+        EXPECT_EQ(moves, c.bytes) << c.name;
+        EXPECT_EQ(path.bytes, static_cast<int>(moves.size())) << c.name;
+        emulated_terminal term(50, 80);
+        if (c.from.row >= 0) {
+            const bool pending = c.from.column == 80;
+            term.feed("\x1b[" + std::to_string(c.from.row + 1) + ";" +
+                      std::to_string(pending ? 80 : c.from.column + 1) + "H" + (pending ? "x" : ""));
+        }
+        term.feed(moves);
+        EXPECT_EQ(term.cursor().row, c.to.row) << c.name;
+        EXPECT_EQ(term.cursor().col, c.to.column) << c.name;
+    }
+}
+
 TEST(DeltaStream, ColourChangesNameOnlyTheColourThatChanged) {
     auto base = make_grid(80, 50, {'.', classic_colour(4), classic_colour(1)});  // red on blue
     encoder enc;
+    enc.order = frame_order::rows;
     enc.encode(*base);
     auto next = make_grid(80, 50, {'.', classic_colour(4), classic_colour(1)});
     next->cells[100].fg = classic_colour(12);                    // foreground alone: bright red

@@ -159,6 +159,7 @@ TEST(GoldenScreens, AResizeMidStreamSwitchesViewAndRedrawsWithoutATrace) {
         for (size_t i = 0; i < frames.size(); ++i) {
             const golden_view& v = i >= 4 && i < 8 ? blocks : cells;  // 80 x 50, then 80 x 24, then back
             vterm_set_size(term.vt, v.rows, v.columns);
+            term.lines_scrolled = 0;  // a terminal that shrinks pushes lines off itself
             const picture_view view = pick_view(console_view::automatic, v.columns, v.rows, terminal_charset::utf8);
             ASSERT_EQ(view, v.view);
             build_view_grid(frames[i].chars, frames[i].attrs, view, truecolor, terminal_charset::utf8, v.columns, v.rows,
@@ -166,7 +167,47 @@ TEST(GoldenScreens, AResizeMidStreamSwitchesViewAndRedrawsWithoutATrace) {
             term.feed(bytes, encode_frame(grid, terminal_charset::utf8, shown, bytes));
             expected_screen(frames[i], v, truecolor, want);
             ASSERT_EQ(grid_mismatch(term, want), "") << v.name << ", frame " << i << (truecolor ? " (24-bit)" : "");
-            EXPECT_EQ(term.cursor().row, v.rows - 1) << "nothing scrolled";
+            EXPECT_EQ(term.lines_scrolled, 0) << "nothing scrolled";
+        }
+    }
+}
+
+TEST(GoldenScreens, ConsecutiveShowFramesStayExactInEveryStreamThroughAResizeAndARepeatedFrame) {
+    // Runs of frames 2 ms apart across the scene switches, cells on 80 x 50, then blocks on 80 x 24
+    // after a resize, then cells again; the frame after each run repeats it and must send nothing.
+    build_colour_cube();
+    const struct {
+        float start;
+        int columns, rows;
+    } runs[] = {{12.95f, 80, 50}, {24.5f, 80, 24}, {35.0f, 80, 24}, {40.27f, 80, 50}, {52.0f, 80, 50}};
+    constexpr int frames_per_run = 25;
+    static char bytes[frame_encoding_capacity];
+    static terminal_screen shown;
+    static terminal_grid grid;
+    for (frame_order order : {frame_order::rows, frame_order::groups, frame_order::shorter}) {
+        for (bool truecolor : {false, true}) {
+            emulated_terminal term(50, 80);
+            terminal_screen_forget(shown);
+            for (const auto& run : runs) {
+                vterm_set_size(term.vt, run.rows, run.columns);
+                term.lines_scrolled = 0;  // a terminal that shrinks pushes lines off itself
+                const picture_view view = pick_view(console_view::automatic, run.columns, run.rows,
+                                                    terminal_charset::utf8);
+                for (int k = 0; k <= frames_per_run; ++k) {
+                    const float t = run.start + 0.002f * static_cast<float>(k < frames_per_run ? k : k - 1);
+                    draw_frame_at(t);
+                    build_view_grid(char_plane, attr_plane, view, truecolor, terminal_charset::utf8, run.columns,
+                                    run.rows, grid);
+                    const std::size_t n = encode_frame(grid, terminal_charset::utf8, shown, bytes, order);
+                    if (k == frames_per_run) {
+                        EXPECT_EQ(n, 0u) << "a repeated frame at t=" << t;
+                    }
+                    term.feed(bytes, n);
+                    ASSERT_EQ(grid_mismatch(term, grid), "")
+                        << "order " << static_cast<int>(order) << ", t=" << t << (truecolor ? " (24-bit)" : "");
+                }
+                EXPECT_EQ(term.lines_scrolled, 0) << "order " << static_cast<int>(order) << ", run at " << run.start;
+            }
         }
     }
 }

@@ -19,6 +19,7 @@ struct emulated_terminal {
     bool cursor_visible = true;
     bool alternate_screen = false;
     std::size_t bytes_fed = 0;
+    int lines_scrolled = 0;  // lines pushed off the top of the main screen
 
     emulated_terminal(int rows, int columns) {
         vt = vterm_new(rows, columns);
@@ -26,12 +27,18 @@ struct emulated_terminal {
         screen = vterm_obtain_screen(vt);
         vterm_screen_enable_altscreen(screen, 1);
         callbacks.settermprop = &emulated_terminal::on_property;
+        callbacks.sb_pushline = &emulated_terminal::on_scroll;
         vterm_screen_set_callbacks(screen, &callbacks, this);
         vterm_screen_reset(screen, 1);
     }
     ~emulated_terminal() { vterm_free(vt); }
     emulated_terminal(const emulated_terminal&) = delete;
     emulated_terminal& operator=(const emulated_terminal&) = delete;
+
+    static int on_scroll(int, const VTermScreenCell*, void* user) {
+        static_cast<emulated_terminal*>(user)->lines_scrolled += 1;
+        return 1;
+    }
 
     static int on_property(VTermProp property, VTermValue* value, void* user) {
         auto* self = static_cast<emulated_terminal*>(user);

@@ -1,0 +1,159 @@
+// Cursor moves: compares every short way between two cells by its byte count and writes the shortest.
+#include "platform/cursor_moves.h"
+
+#include "platform/terminal_text.h"
+
+namespace {
+
+int digits(int value) {
+    int n = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// ESC [ count final, with a count of 1 (the default) left out.
+int counted_bytes(int count) { return 3 + (count == 1 ? 0 : digits(count)); }
+
+// A vertical step of `rows` rows (> 0): one row by a two-byte escape (IND, RI or NEL), more by CSI.
+int rows_bytes(int rows) { return rows == 1 ? 2 : counted_bytes(rows); }
+
+// ESC [ value final for a 1-based value (row or column), with 1 left out.
+int absolute_bytes(int zero_based) { return 3 + (zero_based == 0 ? 0 : digits(zero_based + 1)); }
+
+// ESC [ row ; column H, 1-based, the column left out when it is the first, both for the top left.
+int position_bytes(int row, int column) {
+    if (row == 0 && column == 0) {
+        return 3;
+    }
+    return 3 + digits(row + 1) + (column > 0 ? 1 + digits(column + 1) : 0);
+}
+
+char* put_counted(char* out, int count, char final) {
+    *out++ = '\x1b';
+    *out++ = '[';
+    if (count != 1) {
+        out = put_decimal(out, count);
+    }
+    *out++ = final;
+    return out;
+}
+
+// One row by its two-byte escape (ESC final), more by CSI count csi_final.
+char* put_rows(char* out, int rows, char escape_final, char csi_final) {
+    if (rows != 1) {
+        return put_counted(out, rows, csi_final);
+    }
+    *out++ = '\x1b';
+    *out++ = escape_final;
+    return out;
+}
+
+char* put_absolute(char* out, int zero_based, char final) { return put_counted(out, zero_based + 1, final); }
+
+char* put_position(char* out, int row, int column) {
+    *out++ = '\x1b';
+    *out++ = '[';
+    if (row > 0 || column > 0) {
+        out = put_decimal(out, row + 1);
+    }
+    if (column > 0) {
+        *out++ = ';';
+        out = put_decimal(out, column + 1);
+    }
+    *out++ = 'H';
+    return out;
+}
+
+// The shortest horizontal step from column x (columns: pending wrap) to `to` on row to.row, given
+// `spent` bytes of vertical step and the best whole path so far; updates best when shorter.
+void try_horizontal(cursor_path& best, vertical_step vertical, int spent, int x, cursor_place to, int columns,
+                    const resend_pricer* pricer) {
+    auto offer = [&](horizontal_step step, int bytes) {
+        if (spent + bytes < best.bytes) {
+            best = {false, vertical, step, x, spent + bytes};
+        }
+    };
+    const bool pending = x >= columns;
+    if (!pending && x == to.column) {
+        offer(horizontal_step::none, 0);
+        return;
+    }
+    if (!pending && to.column > x) {
+        offer(horizontal_step::forward, counted_bytes(to.column - x));
+        if (pricer != nullptr && spent + (to.column - x) < best.bytes) {
+            const int bytes = pricer->price(pricer->context, to.row, x, to.column);
+            if (bytes >= 0) {
+                offer(horizontal_step::resend, bytes);
+            }
+        }
+    }
+    if (!pending && to.column < x) {
+        offer(horizontal_step::backspaces, x - to.column);
+        offer(horizontal_step::back, counted_bytes(x - to.column));
+    }
+    if (to.column == 0) {
+        offer(horizontal_step::carriage_return, 1);
+    }
+    offer(horizontal_step::to_column, absolute_bytes(to.column));
+}
+
+}  // namespace
+
+cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const resend_pricer* pricer) {
+    if (from.row == to.row && from.column == to.column) {
+        return {false, vertical_step::none, horizontal_step::none, from.column, 0};
+    }
+    cursor_path best{true, vertical_step::none, horizontal_step::none, 0, position_bytes(to.row, to.column)};
+    if (from.row < 0 || from.column < 0) {
+        return best;
+    }
+    const int rows_down = to.row - from.row;
+    if (rows_down == 0) {
+        try_horizontal(best, vertical_step::none, 0, from.column, to, columns, pricer);
+    }
+    if (rows_down > 0) {
+        try_horizontal(best, vertical_step::down, rows_bytes(rows_down), from.column, to, columns, pricer);
+        try_horizontal(best, vertical_step::next_line, rows_bytes(rows_down), 0, to, columns, pricer);
+    }
+    if (rows_down < 0) {
+        try_horizontal(best, vertical_step::up, rows_bytes(-rows_down), from.column, to, columns, pricer);
+        try_horizontal(best, vertical_step::previous_line, counted_bytes(-rows_down), 0, to, columns, pricer);
+    }
+    if (rows_down != 0) {
+        try_horizontal(best, vertical_step::to_row, absolute_bytes(to.row), from.column, to, columns, pricer);
+    }
+    return best;
+}
+
+char* put_path(char* out, const cursor_path& path, cursor_place from, cursor_place to) {
+    if (path.full_position) {
+        return put_position(out, to.row, to.column);
+    }
+    const int rows = to.row - from.row;
+    switch (path.vertical) {
+        case vertical_step::none: break;
+        case vertical_step::down: out = put_rows(out, rows, 'D', 'B'); break;
+        case vertical_step::up: out = put_rows(out, -rows, 'M', 'A'); break;
+        case vertical_step::next_line: out = put_rows(out, rows, 'E', 'E'); break;
+        case vertical_step::previous_line: out = put_counted(out, -rows, 'F'); break;
+        case vertical_step::to_row: out = put_absolute(out, to.row, 'd'); break;
+    }
+    const int x = path.from_column;
+    switch (path.horizontal) {
+        case horizontal_step::none:
+        case horizontal_step::resend: break;
+        case horizontal_step::forward: out = put_counted(out, to.column - x, 'C'); break;
+        case horizontal_step::back: out = put_counted(out, x - to.column, 'D'); break;
+        case horizontal_step::backspaces:
+            for (int k = to.column; k < x; ++k) {
+                *out++ = '\b';
+            }
+            break;
+        case horizontal_step::carriage_return: *out++ = '\r'; break;
+        case horizontal_step::to_column: out = put_absolute(out, to.column, 'G'); break;
+    }
+    return out;
+}

@@ -1,0 +1,37 @@
+// Frame streams: the two orders in which the frame encoder can send the changed cells of a frame.
+#pragma once
+
+#include "platform/cursor_moves.h"
+#include "platform/terminal_grid.h"
+#include "platform/terminal_text.h"
+
+// The cursor and the colours of the current SGR; unknown_colour for a colour not known.
+struct stream_pen {
+    cursor_place cursor;
+    terminal_colour fg, bg;
+};
+
+// What a frame has to send: the cells of next that the terminal doesn't show yet.
+struct frame_changes {
+    const terminal_grid* next;     // the frame; its columns and rows are those of the terminal
+    terminal_charset charset;      // how characters are written
+    const int* cells;              // indices of the changed cells into next->cells, ascending
+    int count;                     // how many
+    const unsigned char* changed;  // one per cell of next: 1 changed, 0 already shown
+};
+
+// Writes the changed cells in row order: each reached by the cheapest cursor move or by sending
+// the few unchanged cells before it again, colour changes included. Starts from pen and leaves it
+// as the stream does. Returns the end, or nullptr as soon as the stream would pass limit (out
+// needs room for limit plus one cell's move, SGR and character).
+char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit);
+
+// Writes the changed cells grouped by their pair of colours, one SGR per group, the groups in an
+// order that keeps each SGR and the move to the group short. A group goes top row first; its runs
+// of adjacent cells on each row left to right or right to left, whichever makes the moves from row
+// to row shortest; each run reached by the cheapest move or by writing the cells in between, when
+// they already show the pen's colours or are still to be sent by a later group. Starts from pen and
+// leaves it as the stream does. Returns the end, or nullptr once the stream passed limit after a
+// run (out needs room for limit plus a row of characters, a move and an SGR). Not reentrant: works
+// in static tables.
+char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit);
