@@ -24,7 +24,14 @@ start_kaxo() {
     tm send-keys -t jobs "ALSA_CONFIG_PATH='$WORK/alsa-null.conf' sh -c 'echo \$\$ > \"\$0\"; exec \"\$1\"' '$WORK/kaxo.pid' '$KAXO'$1" Enter
     wait_for "[ -s '$WORK/kaxo.pid' ]" 10 || fail "kaxo did not start"
 }
-kaxo_gone() { ! kill -0 "$(cat "$WORK/kaxo.pid")" 2>/dev/null; }
+# Ended: no such process, or one that has exited and waits for the shell to collect it. Under load
+# bash sometimes reports a job killed while stopped as "Stopped" once more and collects it later;
+# the process itself has ended by then.
+kaxo_gone() {
+    local state
+    state=$(ps -o stat= -p "$(cat "$WORK/kaxo.pid")" 2>/dev/null) || return 0
+    [[ -z $state || $state == Z* ]]
+}
 expect_gone_and_restored() {
     wait_for kaxo_gone 10 || fail "$1: kaxo still there"
     given_back || fail "$1: the terminal was not given back"
@@ -35,6 +42,8 @@ expect_gone_and_restored() {
 shell_runs "stty -g > '$WORK/modes-before'"
 
 for case in "bg then kill" "kill while stopped"; do
+    # A clean screen, so that the shell's "Stopped" below is this case's, not the last one's.
+    shell_runs "clear"
     start_kaxo ""
     wait_for title_is_fps 20 || fail "$case: no FPS title"
     taken || fail "$case: the show did not take the terminal"
