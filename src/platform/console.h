@@ -17,8 +17,9 @@ enum class console_colours { detect, sixteen, truecolor };
 // Picks the colour depth; called by main before console_open. The default is detect.
 void console_choose_colours(console_colours colours);
 
-// Takes the console: on a terminal, alternate screen, title saved, keyboard raw; restored at exit.
-// Does nothing when standard output is not a console.
+// Takes the console: on a terminal, alternate screen, title saved, keyboard raw; on the Windows
+// console, a screen buffer of the show's own. Given back at exit and on every signal or console
+// event that ends the show. Does nothing when standard output is not a console.
 void console_open();
 
 // Sets the window title (plain text).
@@ -39,7 +40,7 @@ void console_write_chars(const unsigned char* chars, int count);
 // Writes count attributes (bg << 4 | fg, console colour order) into the screen buffer the same way.
 void console_write_attrs(const std::uint16_t* attrs, int count);
 
-// Shows the screen buffer (one write on a terminal; nothing where writes are immediate).
+// Shows the screen buffer: the whole frame in one write, characters and colours together.
 void console_present();
 
 // Gives the terminal back as it was found. Safe to call more than once.
