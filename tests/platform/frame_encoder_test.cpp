@@ -215,11 +215,11 @@ TEST(CursorMoves, EachPathIsTheShortestAndLandsOnItsCellInATerminal) {
         {"from pending wrap one row down: index, then column alone", {12, 80}, {13, 78}, "\033D\x1b[79G"},
     };
     for (const auto& c : cases) {
-        const cursor_path path = cheapest_path(c.from, c.to, 80, nullptr);
+        const cursor_path path = cheapest_path(c.from, c.to, 80, raw_byte_costs, nullptr);
         char bytes[32];
         const std::string moves(bytes, put_path(bytes, path, c.from, c.to));
         EXPECT_EQ(moves, c.bytes) << c.name;
-        EXPECT_EQ(path.bytes, static_cast<int>(moves.size())) << c.name;
+        EXPECT_EQ(path.cost, static_cast<int>(moves.size())) << c.name;
         emulated_terminal term(50, 80);
         if (c.from.row >= 0) {
             const bool pending = c.from.column == 80;
