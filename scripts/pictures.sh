@@ -22,5 +22,5 @@ mkdir -p "$out"
     --from 1 --to 3.5 --from 20.5 --to 23 --from 27.5 --to 30 --from 37 --to 39 --from 51.5 --to 54
 
 # The whole show as a recording anyone can replay in a terminal: the block view in the 16 colours
-# (about 15 MB; the cell view or 24-bit colour make recordings two to five times larger).
+# (about 12 MB; the cell view makes recordings about twice as large, 24-bit blocks nearly four times).
 "$frame" --cast "$out/kaxo.cast" --view blocks --colours 16 --fps 30

@@ -11,6 +11,22 @@ char escaped[64 * 1024];
 // Console colour order has blue in bit 0 and red in bit 2; ANSI order has them the other way round.
 int console_of_ansi(int ansi) { return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi >> 2) & 1); }
 
+// The letter of JSON's two-character escape for c (quote, backslash, and the control bytes BS, HT,
+// LF, FF and CR), or 0 when c has none. Backspaces and carriage returns are cursor moves, so the
+// short forms keep moves cheap in a recording.
+char short_escape_of(unsigned char c) {
+    switch (c) {
+        case '"': return '"';
+        case '\\': return '\\';
+        case '\b': return 'b';
+        case '\t': return 't';
+        case '\n': return 'n';
+        case '\f': return 'f';
+        case '\r': return 'r';
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 bool cast_write_header(std::FILE* file, const cast_header& header) {
@@ -41,9 +57,10 @@ bool cast_write_output(std::FILE* file, long time_ms, const char* bytes, std::si
             p = escaped;
         }
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '"' || c == '\\') {
+        const char short_escape = short_escape_of(c);
+        if (short_escape != 0) {
             *p++ = '\\';
-            *p++ = static_cast<char>(c);
+            *p++ = short_escape;
         } else if (c < 0x20 || c == 0x7F) {
             *p++ = '\\';
             *p++ = 'u';

@@ -105,7 +105,7 @@ const char* export_cast(const char* path, int fps, picture_view view, bool truec
         char* p = frame_bytes;
         if (k == 0) p += std::sprintf(p, "%s", cursor_hidden);
         export_view_grid(view, truecolor, grid);
-        p += encode_frame(grid, terminal_charset::utf8, screen, p);
+        p += encode_frame(grid, terminal_charset::utf8, screen, p, frame_order::shorter, cast_byte_costs);
         p = put_title(p, fps, last_title);
         // At the end the pen is reset and the cursor shown on the last row, without scrolling the picture.
         if (k + 1 == frames) p += std::sprintf(p, "%s\x1b[%d;1H", cursor_shown, grid.rows);

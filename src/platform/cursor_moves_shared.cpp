@@ -1,4 +1,4 @@
-// Cursor moves: compares every short way between two cells by its byte count and writes the shortest.
+// Cursor moves: compares every short way between two cells by the cost of its bytes and writes the cheapest.
 #include "platform/cursor_moves.h"
 
 #include "platform/terminal_text.h"
@@ -15,20 +15,22 @@ int digits(int value) {
 }
 
 // ESC [ count final, with a count of 1 (the default) left out.
-int counted_bytes(int count) { return 3 + (count == 1 ? 0 : digits(count)); }
+int counted_cost(int count, const byte_costs& costs) { return costs.escape + 2 + (count == 1 ? 0 : digits(count)); }
 
 // A vertical step of `rows` rows (> 0): one row by a two-byte escape (IND, RI or NEL), more by CSI.
-int rows_bytes(int rows) { return rows == 1 ? 2 : counted_bytes(rows); }
+int rows_cost(int rows, const byte_costs& costs) { return rows == 1 ? costs.escape + 1 : counted_cost(rows, costs); }
 
 // ESC [ value final for a 1-based value (row or column), with 1 left out.
-int absolute_bytes(int zero_based) { return 3 + (zero_based == 0 ? 0 : digits(zero_based + 1)); }
+int absolute_cost(int zero_based, const byte_costs& costs) {
+    return costs.escape + 2 + (zero_based == 0 ? 0 : digits(zero_based + 1));
+}
 
 // ESC [ row ; column H, 1-based, the column left out when it is the first, both for the top left.
-int position_bytes(int row, int column) {
+int position_cost(int row, int column, const byte_costs& costs) {
     if (row == 0 && column == 0) {
-        return 3;
+        return costs.escape + 2;
     }
-    return 3 + digits(row + 1) + (column > 0 ? 1 + digits(column + 1) : 0);
+    return costs.escape + 2 + digits(row + 1) + (column > 0 ? 1 + digits(column + 1) : 0);
 }
 
 char* put_counted(char* out, int count, char final) {
@@ -67,13 +69,13 @@ char* put_position(char* out, int row, int column) {
     return out;
 }
 
-// The shortest horizontal step from column x (columns: pending wrap) to `to` on row to.row, given
-// `spent` bytes of vertical step and the best whole path so far; updates best when shorter.
+// The cheapest horizontal step from column x (columns: pending wrap) to `to` on row to.row, given
+// the `spent` cost of the vertical step and the best whole path so far; updates best when cheaper.
 void try_horizontal(cursor_path& best, vertical_step vertical, int spent, int x, cursor_place to, int columns,
-                    const resend_pricer* pricer) {
-    auto offer = [&](horizontal_step step, int bytes) {
-        if (spent + bytes < best.bytes) {
-            best = {false, vertical, step, x, spent + bytes};
+                    const byte_costs& costs, const resend_pricer* pricer) {
+    auto offer = [&](horizontal_step step, int cost) {
+        if (spent + cost < best.cost) {
+            best = {false, vertical, step, x, spent + cost};
         }
     };
     const bool pending = x >= columns;
@@ -82,48 +84,53 @@ void try_horizontal(cursor_path& best, vertical_step vertical, int spent, int x,
         return;
     }
     if (!pending && to.column > x) {
-        offer(horizontal_step::forward, counted_bytes(to.column - x));
-        if (pricer != nullptr && spent + (to.column - x) < best.bytes) {
-            const int bytes = pricer->price(pricer->context, to.row, x, to.column);
-            if (bytes >= 0) {
-                offer(horizontal_step::resend, bytes);
+        offer(horizontal_step::forward, counted_cost(to.column - x, costs));
+        // Every cell resent costs at least 1.
+        if (pricer != nullptr && spent + (to.column - x) < best.cost) {
+            const int cost = pricer->price(pricer->context, to.row, x, to.column);
+            if (cost >= 0) {
+                offer(horizontal_step::resend, cost);
             }
         }
     }
     if (!pending && to.column < x) {
-        offer(horizontal_step::backspaces, x - to.column);
-        offer(horizontal_step::back, counted_bytes(x - to.column));
+        offer(horizontal_step::backspaces, (x - to.column) * costs.control);
+        offer(horizontal_step::back, counted_cost(x - to.column, costs));
     }
     if (to.column == 0) {
-        offer(horizontal_step::carriage_return, 1);
+        offer(horizontal_step::carriage_return, costs.control);
     }
-    offer(horizontal_step::to_column, absolute_bytes(to.column));
+    offer(horizontal_step::to_column, absolute_cost(to.column, costs));
 }
 
 }  // namespace
 
-cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const resend_pricer* pricer) {
+cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const byte_costs& costs,
+                          const resend_pricer* pricer) {
     if (from.row == to.row && from.column == to.column) {
         return {false, vertical_step::none, horizontal_step::none, from.column, 0};
     }
-    cursor_path best{true, vertical_step::none, horizontal_step::none, 0, position_bytes(to.row, to.column)};
+    cursor_path best{true, vertical_step::none, horizontal_step::none, 0, position_cost(to.row, to.column, costs)};
     if (from.row < 0 || from.column < 0) {
         return best;
     }
     const int rows_down = to.row - from.row;
     if (rows_down == 0) {
-        try_horizontal(best, vertical_step::none, 0, from.column, to, columns, pricer);
+        try_horizontal(best, vertical_step::none, 0, from.column, to, columns, costs, pricer);
     }
     if (rows_down > 0) {
-        try_horizontal(best, vertical_step::down, rows_bytes(rows_down), from.column, to, columns, pricer);
-        try_horizontal(best, vertical_step::next_line, rows_bytes(rows_down), 0, to, columns, pricer);
+        const int down = rows_cost(rows_down, costs);
+        try_horizontal(best, vertical_step::down, down, from.column, to, columns, costs, pricer);
+        try_horizontal(best, vertical_step::next_line, down, 0, to, columns, costs, pricer);
     }
     if (rows_down < 0) {
-        try_horizontal(best, vertical_step::up, rows_bytes(-rows_down), from.column, to, columns, pricer);
-        try_horizontal(best, vertical_step::previous_line, counted_bytes(-rows_down), 0, to, columns, pricer);
+        try_horizontal(best, vertical_step::up, rows_cost(-rows_down, costs), from.column, to, columns, costs, pricer);
+        try_horizontal(best, vertical_step::previous_line, counted_cost(-rows_down, costs), 0, to, columns, costs,
+                       pricer);
     }
     if (rows_down != 0) {
-        try_horizontal(best, vertical_step::to_row, absolute_bytes(to.row), from.column, to, columns, pricer);
+        try_horizontal(best, vertical_step::to_row, absolute_cost(to.row, costs), from.column, to, columns, costs,
+                       pricer);
     }
     return best;
 }

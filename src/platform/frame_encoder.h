@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/byte_costs.h"
 #include "platform/terminal_grid.h"
 #include "platform/terminal_text.h"
 
@@ -22,8 +23,8 @@ constexpr std::size_t move_max_bytes = 16;
 constexpr std::size_t frame_encoding_capacity =
     128 + static_cast<std::size_t>(grid_max_cells) * (move_max_bytes + sgr_max_bytes + character_max_bytes);
 
-// Which streams encode_frame builds: both, sending the shorter (the console's choice), or only one
-// (for measuring each).
+// Which streams encode_frame builds: both, sending the one that costs less (the console's choice),
+// or only one (for measuring each).
 enum class frame_order { shorter, rows, groups };
 
 // Forgets what the terminal shows, so that the next encode_frame redraws everything.
@@ -34,9 +35,11 @@ void terminal_screen_forget(terminal_screen& screen);
 // terminal_screen_forget or when the grid size changed (then the screen is first cleared in the
 // background of the top-left cell, which terminals with background-colour erase also give to cells
 // beyond the grid). The cells go in row order or grouped by colour pair over the whole frame, as
-// order says; with shorter, both streams are built and the shorter is sent. Characters are written
-// in charset. Nothing is written outside the grid, so nothing wraps or scrolls. The bytes go to out
+// order says; with shorter, both streams are built and the one that costs less is sent. Every
+// choice (moves, resends, group order, stream) takes the bytes that cost least under costs: one
+// per byte for a terminal, their escaped length for a recording. Characters are written in charset.
+// Nothing is written outside the grid, so nothing wraps or scrolls. The bytes go to out
 // (frame_encoding_capacity), wrapped in synchronized-update mode 2026, for one write. Updates
 // screen. Returns the byte count, 0 when nothing changed. Not reentrant: works in static tables.
 std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, char* out,
-                         frame_order order = frame_order::shorter);
+                         frame_order order = frame_order::shorter, const byte_costs& costs = raw_byte_costs);

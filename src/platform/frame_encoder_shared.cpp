@@ -1,4 +1,4 @@
-// Frame encoder: sends a frame's changed cells in row order or grouped by colour, whichever is shorter.
+// Frame encoder: sends a frame's changed cells in row order or grouped by colour, whichever costs less.
 #include "platform/frame_encoder.h"
 
 #include <cstring>
@@ -41,7 +41,7 @@ int clip(int value, int limit) {
 
 // Lists the cells of next that differ from what screen shows (all of them when full).
 frame_changes find_changes(const terminal_grid& next, terminal_charset charset, const terminal_screen& screen,
-                           bool full) {
+                           bool full, const byte_costs& costs) {
     const int cells = screen.shown.columns * screen.shown.rows;
     int count = 0;
     for (int i = 0; i < cells; ++i) {
@@ -50,7 +50,7 @@ frame_changes find_changes(const terminal_grid& next, terminal_charset charset, 
         changed_cells[count] = i;
         count += changed ? 1 : 0;
     }
-    return {&next, charset, changed_cells, count, changed_flags};
+    return {&next, charset, changed_cells, count, changed_flags, costs};
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void terminal_screen_forget(terminal_screen& screen) {
 }
 
 std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, char* out,
-                         frame_order order) {
+                         frame_order order, const byte_costs& costs) {
     const int columns = clip(next.columns, grid_max_columns);
     const int rows = clip(next.rows, grid_max_rows);
     const bool full = !screen.valid || columns != screen.shown.columns || rows != screen.shown.rows;
@@ -78,21 +78,22 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
         p = put_clear(p, screen, columns > 0 && rows > 0 ? next.cells[0].bg : unknown_colour);
     }
     terminal_grid& shown = screen.shown;
-    const frame_changes changes = find_changes(next, charset, screen, full);
+    const frame_changes changes = find_changes(next, charset, screen, full, costs);
     const stream_pen start{{screen.cursor_row, screen.cursor_column}, screen.pen_fg, screen.pen_bg};
     stream_pen pen = start;
     char* const end_of_room = out + frame_encoding_capacity;
     if (order == frame_order::groups) {
         p = put_group_stream(changes, pen, p, end_of_room);
     } else if (order == frame_order::rows || changes.count == 0) {
-        p = put_row_stream(changes, pen, p, end_of_room);
+        p = put_row_stream(changes, pen, p, no_cost_limit);
     } else {
-        // The grouped stream is usually the shorter, so it goes first, and the row stream gives up
-        // as soon as it is longer; on a tie the row stream is sent.
+        // The grouped stream usually costs less, so it goes first, and the row stream gives up as
+        // soon as it costs more; on a tie the row stream is sent.
         stream_pen grouped = start;
         const char* const group_end = put_group_stream(changes, grouped, group_bytes, group_bytes + sizeof group_bytes);
         const std::size_t group_length = group_end != nullptr ? static_cast<std::size_t>(group_end - group_bytes) : 0;
-        char* const row_end = put_row_stream(changes, pen, p, group_end != nullptr ? p + group_length : end_of_room);
+        const long group_cost = group_end != nullptr ? text_cost(costs, group_bytes, group_end) : no_cost_limit;
+        char* const row_end = put_row_stream(changes, pen, p, group_cost);
         if (row_end != nullptr) {
             p = row_end;
         } else {

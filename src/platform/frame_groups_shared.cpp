@@ -49,13 +49,14 @@ int parameter_bytes(terminal_colour colour, bool background) {
     return 7 + digits((colour >> 16) & 255) + digits((colour >> 8) & 255) + digits(colour & 255);
 }
 
-int sgr_bytes(terminal_colour pen_fg, terminal_colour pen_bg, const cell_group& g) {
+// The cost of the SGR from the pen to the group's colours: ESC [ parameters m.
+int sgr_cost(terminal_colour pen_fg, terminal_colour pen_bg, const cell_group& g, const byte_costs& costs) {
     const bool fg = pen_fg != g.fg;
     const bool bg = pen_bg != g.bg;
     if (!fg && !bg) {
         return 0;
     }
-    return 3 + (fg ? g.fg_bytes : 0) + (bg ? g.bg_bytes : 0) + (fg && bg ? 1 : 0);
+    return costs.escape + 2 + (fg ? g.fg_bytes : 0) + (bg ? g.bg_bytes : 0) + (fg && bg ? 1 : 0);
 }
 
 // Slot of a colour pair in the first mask + 1 slots.
@@ -110,9 +111,9 @@ int build_groups(const frame_changes& changes) {
     return group_count;
 }
 
-// Orders the groups: from the pen, each next the one whose SGR and path to its first cell are
-// shortest; with many groups, by background, then foreground, so that most SGRs name one colour.
-void order_groups(int group_count, const stream_pen& pen, int columns) {
+// Orders the groups: from the pen, each next the one whose SGR and path to its first cell cost
+// least; with many groups, by background, then foreground, so that most SGRs name one colour.
+void order_groups(int group_count, const stream_pen& pen, int columns, const byte_costs& costs) {
     for (int g = 0; g < group_count; ++g) group_order[g] = g;
     if (group_count > greedy_group_limit) {
         std::sort(group_order, group_order + group_count, [](int a, int b) {
@@ -125,14 +126,14 @@ void order_groups(int group_count, const stream_pen& pen, int columns) {
     cursor_place cursor = pen.cursor;
     for (int n = 0; n < group_count; ++n) {
         int best = n;
-        int best_bytes = 1 << 30;
+        int best_cost = 1 << 30;
         for (int k = n; k < group_count; ++k) {
             const cell_group& g = groups[group_order[k]];
             const int cell = group_cells[g.first];
             const cursor_place to{cell / columns, cell % columns};
-            const int bytes = sgr_bytes(fg, bg, g) + cheapest_path(cursor, to, columns, nullptr).bytes;
-            if (bytes < best_bytes) {
-                best_bytes = bytes;
+            const int cost = sgr_cost(fg, bg, g, costs) + cheapest_path(cursor, to, columns, costs, nullptr).cost;
+            if (cost < best_cost) {
+                best_cost = cost;
                 best = k;
             }
         }
@@ -158,11 +159,11 @@ struct resend_context {
 int resend_price(const void* context, int row, int from_column, int to_column) {
     const resend_context& c = *static_cast<const resend_context*>(context);
     const terminal_grid& next = *c.changes->next;
-    int bytes = 0;
+    int cost = 0;
     for (int column = from_column; column < to_column; ++column) {
         const int index = column + row * next.columns;
         if (pending[index]) {
-            bytes += 1;
+            cost += 1;
             continue;
         }
         const terminal_cell& cell = next.cells[index];
@@ -170,9 +171,9 @@ int resend_price(const void* context, int row, int from_column, int to_column) {
             return -1;
         }
         char scratch[character_max_bytes];
-        bytes += static_cast<int>(put_character(scratch, cell.character, c.changes->charset) - scratch);
+        cost += text_cost(c.changes->costs, scratch, put_character(scratch, cell.character, c.changes->charset));
     }
-    return bytes;
+    return cost;
 }
 
 char* put_resent(char* out, const frame_changes& changes, int row, int from_column, int to_column) {
@@ -228,20 +229,21 @@ cursor_place exit_place(const run_row& r, int d) {
     return {last.row, last.last + 1};
 }
 
-// Bytes of the moves between the runs of a row sent in direction d.
-int inner_bytes(const run_row& r, int d, int columns, const resend_pricer& pricer) {
-    int bytes = 0;
+// Cost of the moves between the runs of a row sent in direction d.
+int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, const resend_pricer& pricer) {
+    int cost = 0;
     for (int k = 1; k < r.count; ++k) {
         const cell_run& from = run_list[d == 0 ? r.first_run + k - 1 : r.first_run + r.count - k];
         const cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
-        bytes += cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, &pricer).bytes;
+        cost += cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, costs, &pricer).cost;
     }
-    return bytes;
+    return cost;
 }
 
 // Chooses for each row of the group whether its runs go left to right or right to left, so that
-// the moves from start through all rows, top to bottom, cost the fewest bytes.
-void plan_directions(int row_count, cursor_place start, int columns, const resend_pricer& pricer) {
+// the moves from start through all rows, top to bottom, cost least.
+void plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
+                     const resend_pricer& pricer) {
     constexpr int unreachable = 1 << 29;
     int cost[2] = {0, unreachable};
     for (int i = 0; i < row_count; ++i) {
@@ -249,16 +251,16 @@ void plan_directions(int row_count, cursor_place start, int columns, const resen
         int next_cost[2] = {unreachable, unreachable};
         for (int d = 0; d < (r.count > 1 ? 2 : 1); ++d) {
             const cell_run& entry = entry_run(r, d);
-            const int inner = inner_bytes(r, d, columns, pricer);
+            const int inner = inner_cost(r, d, columns, costs, pricer);
             for (int before = 0; before < 2; ++before) {
                 if (cost[before] >= unreachable) {
                     continue;
                 }
                 const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
-                const int bytes =
-                    cost[before] + cheapest_path(from, {entry.row, entry.first}, columns, &pricer).bytes + inner;
-                if (bytes < next_cost[d]) {
-                    next_cost[d] = bytes;
+                const int total =
+                    cost[before] + cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer).cost + inner;
+                if (total < next_cost[d]) {
+                    next_cost[d] = total;
                     r.came_from[d] = before;
                 }
             }
@@ -278,7 +280,7 @@ char* put_run(char* out, const frame_changes& changes, const cell_run& run, stre
               const resend_pricer& pricer) {
     const terminal_grid& next = *changes.next;
     const cursor_place to{run.row, run.first};
-    const cursor_path path = cheapest_path(pen.cursor, to, next.columns, &pricer);
+    const cursor_path path = cheapest_path(pen.cursor, to, next.columns, changes.costs, &pricer);
     out = put_path(out, path, pen.cursor, to);
     if (path.horizontal == horizontal_step::resend) {
         out = put_resent(out, changes, to.row, path.from_column, to.column);
@@ -298,7 +300,7 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
     const terminal_grid& next = *changes.next;
     const int columns = next.columns;
     const int group_count = build_groups(changes);
-    order_groups(group_count, pen, columns);
+    order_groups(group_count, pen, columns, changes.costs);
     for (int n = 0; n < group_count; ++n) {
         const cell_group& g = groups[group_order[n]];
         out = put_colour_sgr(out, pen.fg, pen.bg, g.fg, g.bg);
@@ -307,7 +309,7 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
         const resend_context context{&changes, g.fg, g.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);
-        plan_directions(row_count, pen.cursor, columns, pricer);
+        plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);
         for (int i = 0; i < row_count; ++i) {
             const run_row& r = run_rows[i];
             for (int k = 0; k < r.count; ++k) {

@@ -18,13 +18,19 @@ struct frame_changes {
     const int* cells;              // indices of the changed cells into next->cells, ascending
     int count;                     // how many
     const unsigned char* changed;  // one per cell of next: 1 changed, 0 already shown
+    byte_costs costs;              // what the bytes cost: every choice takes the cheapest
 };
+
+// A cost limit the row stream is never stopped by; out then needs frame_encoding_capacity of room,
+// which holds any frame.
+constexpr long no_cost_limit = 1L << 30;
 
 // Writes the changed cells in row order: each reached by the cheapest cursor move or by sending
 // the few unchanged cells before it again, colour changes included. Starts from pen and leaves it
-// as the stream does. Returns the end, or nullptr as soon as the stream would pass limit (out
-// needs room for limit plus one cell's move, SGR and character).
-char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit);
+// as the stream does. Returns the end, or nullptr as soon as the stream's cost would pass
+// cost_limit (out needs room for cost_limit bytes, as no byte costs less than 1, plus one cell's
+// move, SGR and character).
+char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, long cost_limit);
 
 // Writes the changed cells grouped by their pair of colours, one SGR per group, the groups in an
 // order that keeps each SGR and the move to the group short. A group goes top row first; its runs

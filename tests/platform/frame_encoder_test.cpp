@@ -1,6 +1,7 @@
 // Frame encoder: both streams and the choice between them, decoded by a real terminal emulator
-// after every frame, show exactly that grid at any size and in both kinds of colour; cursor moves
-// are the cheap ones; the grouped stream sends each colour pair once; a change of size redraws in full.
+// after every frame, show exactly that grid at any size and in both kinds of colour, with bytes
+// priced as a terminal or as a recording pays them; cursor moves are the cheap ones under those
+// prices; the grouped stream sends each colour pair once; a change of size redraws in full.
 #include "platform/frame_encoder.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,19 @@ struct encoder {
     std::vector<char> out = std::vector<char>(frame_encoding_capacity);
     encoder() { terminal_screen_forget(*screen); }
     frame_order order = frame_order::shorter;
+    byte_costs costs = raw_byte_costs;
     std::string encode(const terminal_grid& grid, terminal_charset charset = terminal_charset::utf8) {
-        return std::string(out.data(), encode_frame(grid, charset, *screen, out.data(), order));
+        return std::string(out.data(), encode_frame(grid, charset, *screen, out.data(), order, costs));
     }
 };
+
+// Prices as a recording pays them: ESC six, BS, CR, quote and backslash two.
+constexpr byte_costs recording_costs{6, 2, 2};
+const byte_costs both_costs[] = {raw_byte_costs, recording_costs};
+
+int cost_of(const byte_costs& costs, const std::string& bytes) {
+    return text_cost(costs, bytes.data(), bytes.data() + bytes.size());
+}
 
 std::unique_ptr<terminal_grid> make_grid(int columns, int rows, terminal_cell fill) {
     auto grid = std::make_unique<terminal_grid>();
@@ -75,12 +85,14 @@ const char* const order_names[] = {"rows", "groups", "shorter"};
 
 TEST_P(DeltaStream, EveryStreamShowsEveryFrameExactlyAtEveryDensityOfChange) {
     const stream_case& c = GetParam();
-    for (int o = 0; o < 3; ++o) {
+    for (int o = 0; o < 6; ++o) {
         std::mt19937 random(2026);
         auto grid = make_grid(c.columns, c.rows, {' ', classic_colour(7), classic_colour(0)});
         change_cells(*grid, 1.0, c.rgb, random);
         encoder enc;
-        enc.order = all_orders[o];
+        enc.order = all_orders[o % 3];
+        enc.costs = both_costs[o / 3];
+        const std::string name = std::string(order_names[o % 3]) + (o < 3 ? "" : ", recording costs");
         emulated_terminal term(c.rows, c.columns);
         const double densities[] = {1.0, 0.5, 0.02, 0.0, 0.3, 0.001, 0.9, 0.1, 0.0, 0.05};
         for (int n = 0; n < 30; ++n) {
@@ -88,28 +100,34 @@ TEST_P(DeltaStream, EveryStreamShowsEveryFrameExactlyAtEveryDensityOfChange) {
             change_cells(*grid, density, c.rgb, random);
             const std::string bytes = enc.encode(*grid);
             if (density == 0.0) {
-                EXPECT_EQ(bytes, "") << order_names[o] << ": an unchanged frame sends nothing";
+                EXPECT_EQ(bytes, "") << name << ": an unchanged frame sends nothing";
             }
             term.feed(bytes);
-            ASSERT_EQ(grid_mismatch(term, *grid), "") << order_names[o] << ", frame " << n << " density " << density;
+            ASSERT_EQ(grid_mismatch(term, *grid), "") << name << ", frame " << n << " density " << density;
         }
-        EXPECT_EQ(term.lines_scrolled, 0) << order_names[o];
+        EXPECT_EQ(term.lines_scrolled, 0) << name;
     }
 }
 
-TEST_P(DeltaStream, TheChosenStreamIsNeverLongerThanEitherStream) {
+TEST_P(DeltaStream, TheChosenStreamNeverCostsMoreThanEitherStream) {
     const stream_case& c = GetParam();
-    std::mt19937 random(55);
-    auto grid = make_grid(c.columns, c.rows, {' ', classic_colour(7), classic_colour(0)});
-    encoder encoders[3];
-    for (int o = 0; o < 3; ++o) encoders[o].order = all_orders[o];
-    for (double density : {1.0, 0.3, 0.05, 0.6, 0.01}) {
-        change_cells(*grid, density, c.rgb, random);
-        std::size_t bytes[3];
-        for (int o = 0; o < 3; ++o) bytes[o] = encoders[o].encode(*grid).size();
-        for (encoder& e : encoders) *e.screen = *encoders[2].screen;  // the next frame from the same start
-        EXPECT_LE(bytes[2], std::min(bytes[0], bytes[1])) << density;
-        EXPECT_TRUE(bytes[2] == bytes[0] || bytes[2] == bytes[1]) << density;
+    for (const byte_costs& costs : both_costs) {
+        std::mt19937 random(55);
+        auto grid = make_grid(c.columns, c.rows, {' ', classic_colour(7), classic_colour(0)});
+        encoder encoders[3];
+        for (int o = 0; o < 3; ++o) {
+            encoders[o].order = all_orders[o];
+            encoders[o].costs = costs;
+        }
+        for (double density : {1.0, 0.3, 0.05, 0.6, 0.01}) {
+            change_cells(*grid, density, c.rgb, random);
+            std::string bytes[3];
+            for (int o = 0; o < 3; ++o) bytes[o] = encoders[o].encode(*grid);
+            for (encoder& e : encoders) *e.screen = *encoders[2].screen;  // the next frame from the same start
+            const int cost[3] = {cost_of(costs, bytes[0]), cost_of(costs, bytes[1]), cost_of(costs, bytes[2])};
+            EXPECT_LE(cost[2], std::min(cost[0], cost[1])) << density << " escape cost " << costs.escape;
+            EXPECT_TRUE(bytes[2] == bytes[0] || bytes[2] == bytes[1]) << density << " escape cost " << costs.escape;
+        }
     }
 }
 
@@ -162,6 +180,7 @@ TEST(DeltaStream, PicksTheCheapestWayToTheNextChangedCell) {
         frame_order order;
         std::vector<change> cells;
         const char* body;  // between the synchronized-update brackets
+        byte_costs costs = raw_byte_costs;
     } cases[] = {
         {"one cell: full position", frame_order::rows, {{40, 10, 7}}, "\x1b[11;41Hx"},
         {"first column: row alone", frame_order::rows, {{0, 10, 7}}, "\x1b[11Hx"},
@@ -179,11 +198,20 @@ TEST(DeltaStream, PicksTheCheapestWayToTheNextChangedCell) {
          {{5, 2, 4}, {6, 3, 1}, {5, 4, 4}}, "\x1b[31m\x1b[3;6Hx\x1b[2B\bx\x1b[34m\033Mx"},
         {"grouped: the pen's own colours first, then back to the first column by carriage return",
          frame_order::groups, {{0, 6, 4}, {40, 6, 7}}, "\x1b[7;41Hx\x1b[31m\rx"},
+        // Where ESC costs six, plain cells and backspaces win over escapes more often.
+        {"recording: six unchanged between sent again", frame_order::rows, {{3, 2, 7}, {10, 2, 7}},
+         "\x1b[3;4Hx......x", recording_costs},
+        {"recording: next row, five on: full position", frame_order::rows, {{20, 7, 7}, {25, 8, 7}},
+         "\x1b[8;21Hx\x1b[9;26Hx", recording_costs},
+        {"recording, grouped: six cells of a later group in between take spaces", frame_order::groups,
+         {{2, 1, 4}, {3, 1, 1}, {4, 1, 1}, {5, 1, 1}, {6, 1, 1}, {7, 1, 1}, {8, 1, 1}, {9, 1, 4}},
+         "\x1b[31m\x1b[2;3Hx      x\x1b[34m\x1b[7Dxxxxxx", recording_costs},
     };
     for (const auto& c : cases) {
         auto base = make_grid(80, 50, dot);
         encoder enc;
         enc.order = c.order;
+        enc.costs = c.costs;
         const std::string first = enc.encode(*base);
         auto next = make_grid(80, 50, dot);
         for (const change& cell : c.cells) {
@@ -204,6 +232,7 @@ TEST(CursorMoves, EachPathIsTheShortestAndLandsOnItsCellInATerminal) {
         const char* name;
         cursor_place from, to;
         const char* bytes;
+        byte_costs costs = raw_byte_costs;
     } cases[] = {
         {"unknown cursor: full position", {-1, -1}, {4, 9}, "\x1b[5;10H"},
         {"two back: backspaces", {7, 20}, {7, 18}, "\b\b"},
@@ -213,13 +242,17 @@ TEST(CursorMoves, EachPathIsTheShortestAndLandsOnItsCellInATerminal) {
         {"far up to the top row: row alone", {40, 5}, {0, 5}, "\x1b[d"},
         {"from pending wrap on the row: column alone", {12, 80}, {12, 30}, "\x1b[31G"},
         {"from pending wrap one row down: index, then column alone", {12, 80}, {13, 78}, "\033D\x1b[79G"},
+        {"one row down, five on: index and forward", {7, 20}, {8, 25}, "\033D\x1b[5C"},
+        {"the same where ESC costs six: full position", {7, 20}, {8, 25}, "\x1b[9;26H", recording_costs},
+        {"four back where BS costs two: backspaces", {7, 20}, {7, 16}, "\b\b\b\b", recording_costs},
+        {"five back where BS costs two", {7, 20}, {7, 15}, "\x1b[5D", recording_costs},
     };
     for (const auto& c : cases) {
-        const cursor_path path = cheapest_path(c.from, c.to, 80, nullptr);
+        const cursor_path path = cheapest_path(c.from, c.to, 80, c.costs, nullptr);
         char bytes[32];
         const std::string moves(bytes, put_path(bytes, path, c.from, c.to));
         EXPECT_EQ(moves, c.bytes) << c.name;
-        EXPECT_EQ(path.bytes, static_cast<int>(moves.size())) << c.name;
+        EXPECT_EQ(path.cost, cost_of(c.costs, moves)) << c.name;
         emulated_terminal term(50, 80);
         if (c.from.row >= 0) {
             const bool pending = c.from.column == 80;
