@@ -110,18 +110,41 @@ std::string cell_view_mismatch(int cw, int ch, Pixel pixel) {
     return report;
 }
 
+// A PNG file decoded by libpng into 8-bit RGB rows; error is libpng's message when it can't be read.
+struct png_rgb {
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string error;
+};
+
+png_rgb read_png_rgb(const std::string& file) {
+    png_rgb result;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        result.error = image.message;
+        return result;
+    }
+    image.format = PNG_FORMAT_RGB;
+    result.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr)) {
+        result.error = image.message;
+        return result;
+    }
+    result.width = image.width;
+    result.height = image.height;
+    return result;
+}
+
 TEST(PngStill, DecodesToTheFrameInTheConsolePalette) {
     temp_folder dir;
     for (const double t : {1.5, 22.0, 46.3}) {
         const std::string file = dir / "still.png";
         const run_result r = kaxo_frame("--png still.png " + std::to_string(t), dir.path);
         ASSERT_EQ(r.status, 0) << r.err;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+        const png_rgb image = read_png_rgb(file);
+        ASSERT_EQ(image.error, "");
+        const std::vector<std::uint8_t>& rgb = image.pixels;
         ASSERT_EQ(image.width, 80u * 10);
         ASSERT_EQ(image.height, 50u * 20);
         draw(t);
@@ -155,12 +178,9 @@ TEST(PngStill, BlockViewShowsEachPictureCellAsASquareOfItsMixedColour) {
         const std::string file = dir / "blocks.png";
         const run_result r = kaxo_frame("--png blocks.png --view blocks " + std::to_string(t), dir.path);
         ASSERT_EQ(r.status, 0) << r.err;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+        const png_rgb image = read_png_rgb(file);
+        ASSERT_EQ(image.error, "");
+        const std::vector<std::uint8_t>& rgb = image.pixels;
         ASSERT_EQ(image.width, 80u * 10);
         ASSERT_EQ(image.height, 25u * 20);
         draw(t);
