@@ -160,7 +160,8 @@ void print_usage(std::FILE* out) {
                  "  %s in the current folder\n"
                  "and without any, the show plays silently.\n"
                  "\n"
-                 "Exit status: 0 when the show ends or ESC is pressed, 2 for a bad command line.\n",
+                 "Exit status: 0 when the show ends or ESC is pressed, 1 when the terminal goes away,\n"
+                 "2 for a bad command line; a signal ends it with the signal's own status.\n",
                  fps_limit_lowest, fps_limit_highest, beside, music_data_dir, music_file, music_file);
 }
 
