@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "primitives/lib_trig.h"
 
@@ -47,4 +49,53 @@ inline float fast_cos(float v) {
     const float low = static_cast<float>(y - error_bound);
     if (low == static_cast<float>(y + error_bound)) return low;
     return lib_cos(v);
+}
+
+// fast_cos of each of the N arguments in in[], into out[]: the very same floats, in passes over the
+// whole block (reduction and series, table look-up, combination, then the rare slow cases) that the
+// compiler can run several arguments at a time. Called per row by the plasma.
+template <int N>
+inline void fast_cos_block(const float* in, float* out) {
+    using namespace fast_cos_detail;
+    double cos_part[N], sin_part[N], step_cos[N], step_sin[N];
+    int step[N];
+    // Magnitudes, with everything beyond the fast path (infinities and NaN too) clamped to
+    // fast_cos_limit, on the float's bits: for floats without their sign, integer order is value
+    // order and every NaN lies above the infinities. Integer selects compile without branches.
+    static_assert(fast_cos_limit == 128.0, "limit_bits are the bits of 128.0f");
+    constexpr std::int32_t limit_bits = 0x43000000;
+    std::int32_t bits[N];
+    std::memcpy(bits, in, sizeof bits);
+    for (int n = 0; n < N; ++n) {
+        const std::int32_t magnitude = bits[n] & 0x7fffffff;
+        bits[n] = magnitude < limit_bits ? magnitude : limit_bits;
+    }
+    float magnitude[N];
+    std::memcpy(magnitude, bits, sizeof magnitude);
+    // Reduction and series; arguments beyond the fast path are reduced as fast_cos_limit here and
+    // redone below.
+    for (int n = 0; n < N; ++n) {
+        const double a = magnitude[n];
+        const int j = static_cast<int>(a * steps_per_radian + 0.5);
+        const double d = (a - j * step_high) - j * step_low;
+        step[n] = j & (steps_per_turn - 1);
+        const double d2 = d * d;
+        cos_part[n] = 1.0 - d2 * (0.5 - d2 * (1.0 / 24.0));
+        sin_part[n] = d * (1.0 - d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0)));
+    }
+    for (int n = 0; n < N; ++n) {
+        step_cos[n] = step_table[step[n]][0];
+        step_sin[n] = step_table[step[n]][1];
+    }
+    bool settled[N];
+    for (int n = 0; n < N; ++n) {
+        const double y = step_cos[n] * cos_part[n] - step_sin[n] * sin_part[n];
+        const float low = static_cast<float>(y - error_bound);
+        out[n] = low;
+        settled[n] = low == static_cast<float>(y + error_bound);
+    }
+    for (int n = 0; n < N; ++n) {
+        if (settled[n] && std::fabs(static_cast<double>(in[n])) <= fast_cos_limit) continue;
+        out[n] = lib_cos(in[n]);
+    }
 }

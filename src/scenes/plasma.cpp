@@ -20,8 +20,9 @@ constexpr float plasma_red = 0.5f;
 constexpr float blue_time_divisor = 3.0f;   // blue 0.5 cos^2(t / 3)
 constexpr float blue_amplitude = 0.5f;
 
-// Ring term of one centre at distance d: (1 + cos(k d)) / 2, within 0..1.
-float ring(float k, float d) { return (1.0f + fast_cos(k * d)) / 2.0f; }
+// Ring term of one centre from the cosine of its ring argument k d (k the wave number, d the
+// distance): (1 + cos(k d)) / 2, within 0..1.
+float ring(float cosine) { return (1.0f + cosine) / 2.0f; }
 
 // Squared offsets, in double, of every column and every row from one centre: the single-precision
 // difference widened and squared, as vec_distance forms them. The offset in z is 0 and adds nothing.
@@ -63,11 +64,21 @@ void scene_plasma(float t) {
     measure_offsets(centre1, offsets1);
     measure_offsets(centre2, offsets2);
 
+    // Row by row in passes: the ring arguments of the whole row, a loop of independent square roots
+    // and products; their cosines, a block at a time; then the depth-tested writes.
+    float argument1[screen_columns], argument2[screen_columns];
+    float cosine1[screen_columns], cosine2[screen_columns];
     for (int y = 0; y < screen_rows; ++y) {
+        for (int x = 0; x < screen_columns; ++x) {
+            argument1[x] = k * distance(offsets1, x, y);
+            argument2[x] = k * distance(offsets2, x, y);
+        }
+        fast_cos_block<screen_columns>(argument1, cosine1);
+        fast_cos_block<screen_columns>(argument2, cosine2);
         for (int x = 0; x < screen_columns; ++x) {
             const int i = buffer_index(x, y);
             if (!(depth_buffer[i] <= backdrop_depth)) continue;  // something nearer is already there
-            const float green = ring(k, distance(offsets1, x, y)) * ring(k, distance(offsets2, x, y));
+            const float green = ring(cosine1[x]) * ring(cosine2[x]);
             depth_buffer[i] = backdrop_depth;
             colour_buffer[i] = colour{plasma_red, green, blue};
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "primitives/fast_cos.h"
@@ -39,6 +40,32 @@ TEST(FastCos, EqualsTheLibraryAtTheEdgesOfItsFastPathAndBeyond) {
         std::numeric_limits<float>::quiet_NaN(),
     };
     for (float v : cases) expect_same_as_library(v);
+}
+
+TEST(FastCos, BlockGivesTheSameFloatsAsOneAtATime) {
+    // Edge cases (both sides of the limit, infinities, NaN) between ordinary arguments, so that each
+    // pass of the block sees slow and fast arguments side by side.
+    const float limit = static_cast<float>(fast_cos_limit);
+    const float edges[] = {
+        0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), limit, -limit,
+        std::nextafter(limit, 200.0f), -std::nextafter(limit, 200.0f), 1.0e30f,
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+    };
+    constexpr int block = 80;
+    float in[block];
+    for (int n = 0; n < block; ++n) in[n] = 1.618f * static_cast<float>(n) - 60.0f;
+    for (std::size_t e = 0; e < std::size(edges); ++e) in[e * 6 + 1] = edges[e];
+    float out[block];
+    fast_cos_block<block>(in, out);
+    for (int n = 0; n < block; ++n) {
+        const float one = fast_cos(in[n]);
+        if (std::isnan(one)) {
+            EXPECT_TRUE(std::isnan(out[n])) << "v=" << in[n];
+            continue;
+        }
+        EXPECT_EQ(bits_of(out[n]), bits_of(one)) << "v=" << in[n];
+    }
 }
 
 TEST(FastCos, EqualsTheLibraryOnASpreadOfArguments) {
