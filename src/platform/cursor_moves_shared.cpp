@@ -5,24 +5,17 @@
 
 namespace {
 
-int digits(int value) {
-    int n = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++n;
-    }
-    return n;
-}
-
 // ESC [ count final, with a count of 1 (the default) left out.
-int counted_cost(int count, const byte_costs& costs) { return costs.escape + 2 + (count == 1 ? 0 : digits(count)); }
+int counted_cost(int count, const byte_costs& costs) {
+    return costs.escape + 2 + (count == 1 ? 0 : decimal_digits(count));
+}
 
 // A vertical step of `rows` rows (> 0): one row by a two-byte escape (IND, RI or NEL), more by CSI.
 int rows_cost(int rows, const byte_costs& costs) { return rows == 1 ? costs.escape + 1 : counted_cost(rows, costs); }
 
 // ESC [ value final for a 1-based value (row or column), with 1 left out.
 int absolute_cost(int zero_based, const byte_costs& costs) {
-    return costs.escape + 2 + (zero_based == 0 ? 0 : digits(zero_based + 1));
+    return costs.escape + 2 + (zero_based == 0 ? 0 : decimal_digits(zero_based + 1));
 }
 
 // ESC [ row ; column H, 1-based, the column left out when it is the first, both for the top left.
@@ -30,7 +23,7 @@ int position_cost(int row, int column, const byte_costs& costs) {
     if (row == 0 && column == 0) {
         return costs.escape + 2;
     }
-    return costs.escape + 2 + digits(row + 1) + (column > 0 ? 1 + digits(column + 1) : 0);
+    return costs.escape + 2 + decimal_digits(row + 1) + (column > 0 ? 1 + decimal_digits(column + 1) : 0);
 }
 
 char* put_counted(char* out, int count, char final) {

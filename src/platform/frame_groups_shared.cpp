@@ -32,21 +32,15 @@ unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own c
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
 constexpr int greedy_group_limit = 64;
 
-int digits(unsigned value) {
-    int n = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++n;
-    }
-    return n;
-}
-
 // Bytes of one colour's SGR parameters: "31", "101", "38;2;r;g;b".
 int parameter_bytes(terminal_colour colour, bool background) {
     if (!is_rgb_colour(colour)) {
         return background && (colour & 8) != 0 ? 3 : 2;
     }
-    return 7 + digits((colour >> 16) & 255) + digits((colour >> 8) & 255) + digits(colour & 255);
+    const int red = static_cast<int>((colour >> 16) & 255);
+    const int green = static_cast<int>((colour >> 8) & 255);
+    const int blue = static_cast<int>(colour & 255);
+    return 7 + decimal_digits(red) + decimal_digits(green) + decimal_digits(blue);
 }
 
 // The cost of the SGR from the pen to the group's colours: ESC [ parameters m.

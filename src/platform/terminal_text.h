@@ -50,6 +50,16 @@ bool terminal_truecolor_requested();
 // Writes the decimal digits of value (>= 0) at out; returns the end.
 char* put_decimal(char* out, int value);
 
+// How many decimal digits put_decimal writes for value (>= 0): the length a sequence's count adds.
+constexpr int decimal_digits(int value) {
+    int n = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++n;
+    }
+    return n;
+}
+
 // Writes an SGR sequence that changes the pen from (fg_from, bg_from) to (fg, bg), console colour
 // indices 0..15, -1 for an unknown pen colour. Only the colours that differ are named, both in one
 // sequence when both differ; nothing is written when neither differs. Returns the end. out must have
