@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/frame_encoder.h"
-#include "platform/terminal_view.h"
+#include "terminal/frame_encoder.h"
+#include "terminal/terminal_view.h"
 #include "shading/render_buffers.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
 
 namespace {
 

@@ -8,7 +8,7 @@ file(GLOB KAXO_EXPORT_SOURCES CONFIGURE_DEPENDS src/export/*.cpp)
 add_library(kaxo_export STATIC ${KAXO_EXPORT_SOURCES})
 target_link_libraries(kaxo_export PUBLIC kaxo_shell PNG::PNG Freetype::Freetype GIF::GIF)
 
-add_executable(kaxo-frame src/shell/kaxo_frame.cpp)
+add_executable(kaxo-frame src/kaxo_frame/main.cpp)
 target_link_libraries(kaxo-frame PRIVATE kaxo_export)
 
 if(KAXO_TESTS)

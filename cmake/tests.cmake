@@ -1,5 +1,6 @@
-# Tests: unit tests of drawing and shell (tests/unit), platform tests against real components
-# (tests/platform: libvterm, ALSA file devices), end-to-end scripts (tests/e2e/*.sh), and the benchmark.
+# Tests: unit tests of drawing and shell (tests/unit), tests of the portable terminal layer decoded in
+# libvterm (tests/terminal), platform tests against real components (tests/platform: pseudo-terminals,
+# ALSA file devices), end-to-end scripts (tests/e2e/*.sh), and the benchmark.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
@@ -9,6 +10,15 @@ add_executable(kaxo_unit_tests ${KAXO_UNIT_TESTS})
 target_link_libraries(kaxo_unit_tests PRIVATE kaxo_shell GTest::gtest_main)
 target_compile_definitions(kaxo_unit_tests PRIVATE KAXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(kaxo_unit_tests DISCOVERY_TIMEOUT 60)
+
+file(GLOB KAXO_TERMINAL_TESTS CONFIGURE_DEPENDS tests/terminal/*.cpp)
+add_executable(kaxo_terminal_tests ${KAXO_TERMINAL_TESTS})
+target_link_libraries(kaxo_terminal_tests PRIVATE kaxo_shell PkgConfig::VTERM GTest::gtest_main)
+target_compile_definitions(kaxo_terminal_tests PRIVATE
+  KAXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAXO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+# The golden screens compare with what kaxo-frame draws: never against a stale build of it.
+add_dependencies(kaxo_terminal_tests kaxo-frame)
+gtest_discover_tests(kaxo_terminal_tests DISCOVERY_TIMEOUT 60)
 
 file(GLOB KAXO_PLATFORM_TESTS CONFIGURE_DEPENDS tests/platform/*.cpp)
 if(KAXO_PLATFORM_TESTS)

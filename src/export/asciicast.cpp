@@ -1,7 +1,7 @@
 // Asciicast: header and output events of an asciicast v2 recording.
 #include "export/asciicast.h"
 
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/byte_costs.h"
+#include "terminal/byte_costs.h"
 
 // What the bytes of an event cost as cast_write_output writes them: ESC as "\u001b", BS and CR as
 // "\b" and "\r", quote and backslash escaped; anything else as it is.

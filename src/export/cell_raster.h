@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/terminal_grid.h"
+#include "terminal/terminal_grid.h"
 
 // Pixel size of one terminal cell and the font's pixel size (em height) inside it.
 struct cell_metrics {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "export/output_file.h"
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 namespace {
 

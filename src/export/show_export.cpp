@@ -11,10 +11,10 @@
 #include "export/output_file.h"
 #include "export/png_file.h"
 #include "export/view_grid.h"
-#include "platform/frame_encoder.h"
+#include "terminal/frame_encoder.h"
 #include "shading/render_buffers.h"
-#include "shell/present.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
+#include "shell/fps_meter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // View grid: the planes as the terminal cells a view shows, built by the console's own view builder.
 #include "export/view_grid.h"
 
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 #include "shading/render_buffers.h"
 
 void export_view_grid(picture_view view, bool truecolor, terminal_grid& grid) {

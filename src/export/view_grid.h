@@ -1,8 +1,8 @@
 // View grid: the frame in the planes as the terminal cells a view shows, for the exporters.
 #pragma once
 
-#include "platform/terminal_grid.h"
-#include "platform/terminal_view.h"
+#include "terminal/terminal_grid.h"
+#include "terminal/terminal_view.h"
 
 // Fills grid with the frame now in char_plane and attr_plane as the view shows it on a UTF-8
 // terminal of exactly the view's size (80 x 50 cells, or 80 x 25 blocks): the very cells the console

@@ -2,10 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// How the 80 x 50 picture is laid on a terminal. cells: one terminal cell per picture cell.
-// blocks: two picture rows per terminal row, as upper half blocks. automatic: cells when the
-// terminal has room for 80 x 50, otherwise blocks. The Windows console always shows cells.
-enum class console_view { automatic, cells, blocks };
+#include "terminal/terminal_view.h"
+
 
 // Picks the view; called by main before console_open. The default is automatic.
 void console_choose_view(console_view view);

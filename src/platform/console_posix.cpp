@@ -19,11 +19,11 @@
 
 #include "platform/clock_posix.h"
 #include "platform/colour_query.h"
-#include "platform/cp437.h"
-#include "platform/frame_encoder.h"
+#include "terminal/cp437.h"
+#include "terminal/frame_encoder.h"
 #include "platform/terminal_posix.h"
-#include "platform/terminal_text.h"
-#include "platform/terminal_view.h"
+#include "terminal/terminal_text.h"
+#include "terminal/terminal_view.h"
 
 namespace {
 

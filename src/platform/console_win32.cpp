@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/cp437.h"
-#include "platform/terminal_text.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal_text.h"
 
 namespace {
 constexpr DWORD hidden_cursor_size = 10;

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_posix.h"
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 namespace {
 

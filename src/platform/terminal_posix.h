@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 // True when standard output is a terminal that console_open took and has not given back.
 bool console_on_terminal();

@@ -4,6 +4,7 @@
 #include "scenes/caption.h"
 #include "scenes/scenes.h"
 #include "scenes/show_times.h"
+#include "shading/resolve_frame.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "scenes/caption.h"
 #include "scenes/scenes.h"
+#include "shading/resolve_frame.h"
 
 namespace {
 

@@ -1,25 +1,11 @@
-// Render buffers: storage of the canvas and planes, and the per-frame resolve pass.
+// Render buffers: storage of the canvas and planes, and their start-up reset.
 #include "shading/render_buffers.h"
-
-#include "shading/colour_cube.h"
 
 colour colour_buffer[buffer_cells];
 float depth_buffer[buffer_cells];
 float glow_buffer[buffer_cells];
 unsigned char char_plane[plane_cells];
 std::uint16_t attr_plane[plane_cells];
-
-void resolve_frame() {
-    for (int column = 0; column < screen_columns; ++column) {
-        for (int row = 0; row < screen_rows; ++row) {
-            const int i = buffer_index(column, row);
-            const colour c = colour_buffer[i];
-            shade_cell(plane_index(column, row), c.red, c.green, c.blue);
-            colour_buffer[i] = colour{0.0f, 0.0f, 0.0f};
-            depth_buffer[i] = reset_depth;
-        }
-    }
-}
 
 void reset_render_buffers() {
     for (int column = 0; column < screen_columns; ++column) {

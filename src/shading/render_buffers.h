@@ -36,9 +36,5 @@ inline int buffer_index(int column, int row) { return column * buffer_rows + row
 // Plane index of a visible cell (column 0..79, row 0..49).
 inline int plane_index(int column, int row) { return column + row * screen_columns; }
 
-// Shades every visible cell into the planes and resets its colour to black and depth to
-// reset_depth. Leaves glow and guard cells alone. Called last by each frame's caption scene.
-void resolve_frame();
-
 // Sets every visible cell to colour black, glow 0 and depth reset_depth (start-up reset).
 void reset_render_buffers();

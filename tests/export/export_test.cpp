@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "../platform/vterm_screen.h"
+#include "../terminal/vterm_screen.h"
 #include "json_reader.h"
-#include "platform/terminal_text.h"
-#include "platform/terminal_view.h"
-#include "platform/view_mix.h"
+#include "terminal/terminal_text.h"
+#include "terminal/terminal_view.h"
+#include "terminal/view_mix.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/terminal_view.h"
+#include "terminal/terminal_view.h"
 #include "pty_session.h"
 
 namespace {

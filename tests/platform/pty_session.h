@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "vterm_screen.h"
+#include "../terminal/vterm_screen.h"
 
 // How the job's standard input and output are connected.
 struct session_options {

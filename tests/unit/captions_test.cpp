@@ -10,6 +10,7 @@
 #include "scenes/scenes.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
+#include "shading/resolve_frame.h"
 
 namespace {
 

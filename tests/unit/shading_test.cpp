@@ -6,6 +6,7 @@
 #include "primitives/light.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
+#include "shading/resolve_frame.h"
 
 namespace {
 

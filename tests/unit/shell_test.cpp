@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/fps_meter.h"
 #include "shell/present.h"
 #include "shell/timeline.h"
 

@@ -6,7 +6,7 @@
 
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
 
 namespace {
 

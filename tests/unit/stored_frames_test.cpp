@@ -10,7 +10,7 @@
 #include "shading/colour_cube.h"
 #include "shading/frame_hash.h"
 #include "shading/render_buffers.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
 
 namespace {
 

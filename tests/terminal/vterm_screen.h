@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/terminal_text.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal_text.h"
 
 // An emulated terminal of rows x columns with an alternate screen, UTF-8 input, and the title,
 // cursor visibility and screen choice it was last told.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/terminal_grid.h"
+#include "terminal/terminal_grid.h"
 
 // The console screen: 80 x 50 cells, row-major (cell = column + row * 80).
 constexpr int console_columns = 80;

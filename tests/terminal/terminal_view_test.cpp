@@ -1,11 +1,11 @@
 // Terminal views: the ink coverage and the mixing of the block view, the nearest classic colour,
 // which view a terminal gets, and where the picture lands on it.
-#include "platform/terminal_view.h"
+#include "terminal/terminal_view.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ink_coverage.h"
-#include "platform/view_mix.h"
+#include "terminal/ink_coverage.h"
+#include "terminal/view_mix.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Terminal views: placement of the cell and block views, and the terminal cells that show them.
-#include "platform/terminal_view.h"
+#include "terminal/terminal_view.h"
 
-#include "platform/cp437.h"
-#include "platform/view_mix.h"
+#include "terminal/cp437.h"
+#include "terminal/view_mix.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Terminal text: code page 437 glyphs, SGR colours in both colour modes, and the frame text of
 // kaxo-frame --ansi, decoded by a real terminal emulator.
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 #include "shading/colour_cube.h"
 #include "vterm_screen.h"
 

@@ -1,5 +1,5 @@
 // Row stream: a frame's changed cells top row first and left to right, with the cheapest ways between them.
-#include "platform/frame_streams.h"
+#include "terminal/frame_streams.h"
 
 #include <cstring>
 

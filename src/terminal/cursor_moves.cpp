@@ -1,7 +1,7 @@
 // Cursor moves: compares every short way between two cells by the cost of its bytes and writes the cheapest.
-#include "platform/cursor_moves.h"
+#include "terminal/cursor_moves.h"
 
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 namespace {
 

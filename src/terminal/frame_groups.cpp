@@ -1,5 +1,5 @@
 // Group stream: a frame's changed cells one colour pair at a time, so that each pair's SGR is sent once.
-#include "platform/frame_streams.h"
+#include "terminal/frame_streams.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Terminal text: UTF-8 characters and SGR colours for code page 437 cells with console attributes.
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // View mixing: a picture cell's colours mixed by its character's ink, and the nearest classic colour.
-#include "platform/view_mix.h"
+#include "terminal/view_mix.h"
 
 #include <cmath>
 
-#include "platform/ink_coverage.h"
-#include "platform/terminal_text.h"
+#include "terminal/ink_coverage.h"
+#include "terminal/terminal_text.h"
 
 namespace {
 

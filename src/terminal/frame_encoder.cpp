@@ -1,9 +1,9 @@
 // Frame encoder: sends a frame's changed cells in row order or grouped by colour, whichever costs less.
-#include "platform/frame_encoder.h"
+#include "terminal/frame_encoder.h"
 
 #include <cstring>
 
-#include "platform/frame_streams.h"
+#include "terminal/frame_streams.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Code page 437 to Unicode and to ASCII: the glyphs of the 256 console character bytes.
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 // 16 rows of 16 code points; row n holds bytes n*16 .. n*16+15.
 const std::uint16_t cp437_unicode[256] = {

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "export/show_export.h"
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
 
 namespace {
 

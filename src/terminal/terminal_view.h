@@ -2,9 +2,13 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/terminal_grid.h"
-#include "platform/terminal_text.h"
+#include "terminal/terminal_grid.h"
+#include "terminal/terminal_text.h"
+
+// How the 80 x 50 picture is laid on a terminal. cells: one terminal cell per picture cell.
+// blocks: two picture rows per terminal row, as upper half blocks. automatic: cells when the
+// terminal has room for 80 x 50, otherwise blocks. The Windows console always shows cells.
+enum class console_view { automatic, cells, blocks };
 
 // cells: one terminal cell per picture cell (80 x 50 terminal cells). blocks: two picture rows per
 // terminal row (80 x 25), each terminal cell an upper half block in the upper picture cell's colour

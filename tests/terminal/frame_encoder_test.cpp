@@ -2,7 +2,7 @@
 // after every frame, show exactly that grid at any size and in both kinds of colour, with bytes
 // priced as a terminal or as a recording pays them; cursor moves are the cheap ones under those
 // prices; the grouped stream sends each colour pair once; a change of size redraws in full.
-#include "platform/frame_encoder.h"
+#include "terminal/frame_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cursor_moves.h"
-#include "platform/terminal_view.h"
+#include "terminal/cursor_moves.h"
+#include "terminal/terminal_view.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
 #include "vterm_screen.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Byte costs: prices a piece of the frame encoder's output byte by byte.
-#include "platform/byte_costs.h"
+#include "terminal/byte_costs.h"
 
 int text_cost(const byte_costs& costs, const char* begin, const char* end) {
     if (costs.escape == 1 && costs.control == 1 && costs.quote == 1) {

@@ -1,7 +1,7 @@
 // Cursor moves: the shortest control sequence that takes a terminal's cursor from one cell to another.
 #pragma once
 
-#include "platform/byte_costs.h"
+#include "terminal/byte_costs.h"
 
 // Where the cursor stands as the encoder tracks it: row -1 when unknown; column == columns is the
 // pending-wrap state after a character in the last column, from which only moves that set the

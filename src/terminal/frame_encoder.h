@@ -2,9 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/byte_costs.h"
-#include "platform/terminal_grid.h"
-#include "platform/terminal_text.h"
+#include "terminal/byte_costs.h"
+#include "terminal/terminal_grid.h"
+#include "terminal/terminal_text.h"
 
 // What the terminal is known to show, as the encoder last left it.
 struct terminal_screen {

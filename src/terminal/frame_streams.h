@@ -1,9 +1,9 @@
 // Frame streams: the two orders in which the frame encoder can send the changed cells of a frame.
 #pragma once
 
-#include "platform/cursor_moves.h"
-#include "platform/terminal_grid.h"
-#include "platform/terminal_text.h"
+#include "terminal/cursor_moves.h"
+#include "terminal/terminal_grid.h"
+#include "terminal/terminal_text.h"
 
 // The cursor and the colours of the current SGR; unknown_colour for a colour not known.
 struct stream_pen {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 // Unicode code point of each code page 437 byte (256 entries, all in the Basic Multilingual Plane).
 // 0x00 has no glyph and shows as a blank, so it maps to U+0020.

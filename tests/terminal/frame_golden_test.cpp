@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_encoder.h"
-#include "platform/terminal_view.h"
-#include "platform/view_mix.h"
+#include "terminal/frame_encoder.h"
+#include "terminal/terminal_view.h"
+#include "terminal/view_mix.h"
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
-#include "shell/timeline.h"
+#include "scenes/schedule.h"
 #include "vterm_screen.h"
 
 namespace {
