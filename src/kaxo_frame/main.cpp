@@ -13,10 +13,10 @@
 #include "shading/colour_cube.h"
 #include "shading/render_buffers.h"
 #include "scenes/schedule.h"
+#include "shell/option_values.h"
 
 namespace {
 
-constexpr double latest_time = 55.0;
 constexpr int max_times = 4096;
 constexpr int max_spans = 16;
 constexpr int default_cast_fps = 30;
@@ -55,48 +55,6 @@ int fail(const char* message, const char* value) {
     return 2;
 }
 
-// A plain decimal number: digits with an optional fraction, then an optional exponent. No sign,
-// space, hexadecimal form or word such as "inf" (which strtod alone would take).
-bool plain_decimal(const char* text) {
-    const char* p = text;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9') ++p, ++digits;
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') ++p, ++digits;
-    }
-    if (digits == 0) return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-') ++p;
-        if (!(*p >= '0' && *p <= '9')) return false;
-        while (*p >= '0' && *p <= '9') ++p;
-    }
-    return *p == '\0';
-}
-
-// Parses a whole argument as a finite number of seconds within 0..55.
-bool parse_time(const char* text, double* seconds) {
-    if (!plain_decimal(text)) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
-    if (value < 0.0 || value > latest_time) return false;
-    *seconds = value;
-    return true;
-}
-
-bool parse_count(const char* text, int lowest, int highest, int* value) {
-    if (!(*text >= '0' && *text <= '9')) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(text, &end, 10);
-    if (*end != '\0' || errno == ERANGE || n < lowest || n > highest) return false;
-    *value = static_cast<int>(n);
-    return true;
-}
-
 long to_ms(double seconds) { return std::lround(seconds * 1000.0); }
 
 // Reads the command line into wanted. Returns -1 to go on, or the exit status.
@@ -122,31 +80,35 @@ int parse_arguments(int argc, char** argv) {
             case opt_png: wanted.kind = output_kind::png; wanted.file = optarg; ++kinds; break;
             case opt_gif: wanted.kind = output_kind::gif; wanted.file = optarg; ++kinds; break;
             case opt_cast: wanted.kind = output_kind::cast; wanted.file = optarg; ++kinds; break;
-            case opt_view:
-                if (std::strcmp(optarg, "cells") != 0 && std::strcmp(optarg, "blocks") != 0) {
+            case opt_view: {
+                console_view view = console_view::automatic;
+                if (!parse_view_value(optarg, view) || view == console_view::automatic || view == console_view::wide) {
                     return fail("--view takes cells or blocks", optarg);
                 }
-                wanted.view = optarg[0] == 'c' ? picture_view::cells : picture_view::blocks;
+                wanted.view = view == console_view::cells ? picture_view::cells : picture_view::blocks;
                 break;
-            case opt_colours:
-                if (std::strcmp(optarg, "16") != 0 && std::strcmp(optarg, "24") != 0) {
+            }
+            case opt_colours: {
+                console_colours colours = console_colours::detect;
+                if (!parse_colours_value(optarg, colours) || colours == console_colours::palette256) {
                     return fail("--colours takes 16 or 24", optarg);
                 }
-                wanted.colours = std::atoi(optarg);
+                wanted.colours = colours == console_colours::truecolor ? 24 : 16;
                 break;
+            }
             case opt_fps:
-                if (!parse_count(optarg, 1, highest_cast_fps, &wanted.fps)) return fail("not a frame rate", optarg);
+                if (!parse_count_value(optarg, 1, highest_cast_fps, wanted.fps)) return fail("not a frame rate", optarg);
                 break;
             case opt_from:
                 if (wanted.open_from) return fail("--from needs a --to before the next --from", optarg);
                 if (wanted.span_count == max_spans) return fail("too many --from/--to spans", nullptr);
-                if (!parse_time(optarg, &seconds)) return fail("not a time in seconds between 0 and 55", optarg);
+                if (!parse_seconds_value(optarg, seconds)) return fail("not a time in seconds between 0 and 55", optarg);
                 wanted.spans[wanted.span_count].from_ms = to_ms(seconds);
                 wanted.open_from = true;
                 break;
             case opt_to:
                 if (!wanted.open_from) return fail("--to needs a --from before it", optarg);
-                if (!parse_time(optarg, &seconds)) return fail("not a time in seconds between 0 and 55", optarg);
+                if (!parse_seconds_value(optarg, seconds)) return fail("not a time in seconds between 0 and 55", optarg);
                 wanted.spans[wanted.span_count].to_ms = to_ms(seconds);
                 if (wanted.spans[wanted.span_count].to_ms < wanted.spans[wanted.span_count].from_ms + 10) {
                     return fail("--to must be at least 0.01 s after --from", optarg);
@@ -161,7 +123,7 @@ int parse_arguments(int argc, char** argv) {
     }
     for (int i = optind; i < argc; ++i) {
         if (wanted.time_count == max_times) return fail("too many times", nullptr);
-        if (!parse_time(argv[i], &wanted.times[wanted.time_count++])) {
+        if (!parse_seconds_value(argv[i], wanted.times[wanted.time_count++])) {
             return fail("not a time in seconds between 0 and 55", argv[i]);
         }
     }

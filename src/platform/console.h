@@ -9,8 +9,10 @@
 void console_choose_view(console_view view);
 
 // Colour depth on a terminal. detect: decided by the console layer from the environment and the
-// terminal itself; sixteen: the 16 classic colours; truecolor: exact 24-bit colours.
-enum class console_colours { detect, sixteen, truecolor };
+// terminal itself; sixteen: the 16 classic colours; palette256: each console colour as its nearest
+// xterm-256 index, so that the terminal's own 16-colour palette plays no part; truecolor: exact
+// 24-bit colours.
+enum class console_colours { detect, sixteen, palette256, truecolor };
 
 // Picks the colour depth; called by main before console_open. The default is detect.
 void console_choose_colours(console_colours colours);

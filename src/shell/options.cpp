@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shell/music.h"
+#include "shell/option_values.h"
 
 #ifndef KAXO_VERSION
 #define KAXO_VERSION "0.0.0"
@@ -16,7 +17,7 @@
 namespace {
 
 // Codes of the long options that have no short form; above any character code.
-enum long_only : int { opt_view = 0x100, opt_colours, opt_mute, opt_music, opt_loop, opt_fps };
+enum long_only : int { opt_view = 0x100, opt_colours, opt_mute, opt_music, opt_loop, opt_fps, opt_start };
 
 // '+': stop at the first operand instead of reordering argv; ':': a missing value is told apart.
 const char short_options[] = "+:hV";
@@ -31,6 +32,7 @@ const option long_options[] = {
     {"music", required_argument, nullptr, opt_music},
     {"loop", no_argument, nullptr, opt_loop},
     {"fps", required_argument, nullptr, opt_fps},
+    {"start", required_argument, nullptr, opt_start},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -44,40 +46,16 @@ void option_name(const char* argument, int short_code, char* out, std::size_t si
     std::snprintf(out, size, "-%c", short_code > 0x20 && short_code < 0x7F ? short_code : '?');
 }
 
-// A whole argument of decimal digits within lowest..highest; no sign, blanks or other bases.
-bool parse_count(const char* text, int lowest, int highest, int& value) {
-    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-    if (std::strlen(text) > 9) return false;
-    const long parsed = std::strtol(text, nullptr, 10);
-    if (parsed < lowest || parsed > highest) return false;
-    value = static_cast<int>(parsed);
-    return true;
-}
-
-bool parse_view(const char* text, console_view& view) {
-    if (std::strcmp(text, "cells") == 0) view = console_view::cells;
-    else if (std::strcmp(text, "blocks") == 0) view = console_view::blocks;
-    else if (std::strcmp(text, "auto") == 0) view = console_view::automatic;
-    else return false;
-    return true;
-}
-
-bool parse_colours(const char* text, console_colours& colours) {
-    if (std::strcmp(text, "16") == 0) colours = console_colours::sixteen;
-    else if (std::strcmp(text, "24") == 0) colours = console_colours::truecolor;
-    else return false;
-    return true;
-}
-
 // Applies one recognised option; false when its value is bad.
 bool apply(int code, const char* value, kaxo_options& options) {
     switch (code) {
-        case opt_view: return parse_view(value, options.view);
-        case opt_colours: return parse_colours(value, options.colours);
+        case opt_view: return parse_view_value(value, options.view);
+        case opt_colours: return parse_colours_value(value, options.colours);
         case opt_mute: options.mute = true; return true;
         case opt_music: options.music = value; return *value != '\0';
         case opt_loop: options.loop = true; return true;
-        case opt_fps: return parse_count(value, fps_limit_lowest, fps_limit_highest, options.fps);
+        case opt_fps: return parse_count_value(value, fps_limit_lowest, fps_limit_highest, options.fps);
+        case opt_start: return parse_seconds_value(value, options.start);
         default: return false;
     }
 }
@@ -144,13 +122,16 @@ void print_usage(std::FILE* out) {
                  "  -V, --version       show the version and exit\n"
                  "      --view MODE     cells: one terminal cell per picture cell (80 x 50);\n"
                  "                      blocks: two picture rows per cell, as half blocks (80 x 25);\n"
-                 "                      auto (default): cells when the terminal has room, else blocks\n"
-                 "      --colours N     16: the terminal's 16 colours; 24: exact 24-bit colours\n"
+                 "                      wide: two terminal columns per picture cell (160 x 50);\n"
+                 "                      auto (default): the largest view in true proportion that fits\n"
+                 "      --colours N     16: the terminal's 16 colours; 256: the xterm-256 palette;\n"
+                 "                      24: exact 24-bit colours\n"
                  "                      (default: COLORTERM, else asking the terminal, else 16)\n"
                  "      --colors N      the same as --colours\n"
                  "      --mute          play no sound and show no notice about it\n"
                  "      --music FILE    play FILE instead of the shipped music\n"
                  "      --loop          start again from the beginning at the end, until ESC\n"
+                 "      --start T       begin the show, and the music, at T seconds (0 to 55)\n"
                  "      --fps N         draw at most N frames per second (%d to %d); by default\n"
                  "                      frames follow each other as fast as the clock moves on\n"
                  "\n"

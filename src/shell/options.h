@@ -13,6 +13,7 @@ struct kaxo_options {
     const char* music = nullptr;    // --music FILE, or null to look for the shipped music
     bool loop = false;              // start again from the beginning until ESC
     int fps = 0;                    // upper bound on frames per second, 1..1000; 0 for none
+    double start = 0.0;             // --start T: seconds into the show where it begins, 0..55
 };
 
 // What main does after parsing.

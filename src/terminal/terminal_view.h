@@ -6,9 +6,10 @@
 #include "terminal/terminal_text.h"
 
 // How the 80 x 50 picture is laid on a terminal. cells: one terminal cell per picture cell.
-// blocks: two picture rows per terminal row, as upper half blocks. automatic: cells when the
-// terminal has room for 80 x 50, otherwise blocks. The Windows console always shows cells.
-enum class console_view { automatic, cells, blocks };
+// blocks: two picture rows per terminal row, as upper half blocks. wide: each picture cell as two
+// terminal columns (160 x 50). automatic: the largest view in true proportion that the terminal
+// has room for. The Windows console always shows cells.
+enum class console_view { automatic, cells, blocks, wide };
 
 // cells: one terminal cell per picture cell (80 x 50 terminal cells). blocks: two picture rows per
 // terminal row (80 x 25), each terminal cell an upper half block in the upper picture cell's colour

@@ -55,6 +55,10 @@ TEST(Options, EachOptionSetsItsField) {
         {{"--colours", "16"}, [](const kaxo_options& o) { return o.colours == console_colours::sixteen; }},
         {{"--colours=24"}, [](const kaxo_options& o) { return o.colours == console_colours::truecolor; }},
         {{"--colors", "24"}, [](const kaxo_options& o) { return o.colours == console_colours::truecolor; }},
+        {{"--colours", "256"}, [](const kaxo_options& o) { return o.colours == console_colours::palette256; }},
+        {{"--view", "wide"}, [](const kaxo_options& o) { return o.view == console_view::wide; }},
+        {{"--start", "12.5"}, [](const kaxo_options& o) { return o.start == 12.5; }},
+        {{"--start=55"}, [](const kaxo_options& o) { return o.start == 55.0; }},
         {{"--mute"}, [](const kaxo_options& o) { return o.mute; }},
         {{"--loop"}, [](const kaxo_options& o) { return o.loop; }},
         {{"--lo"}, [](const kaxo_options& o) { return o.loop; }},  // unambiguous abbreviation
@@ -113,9 +117,12 @@ TEST(Options, BadInputIsOneLineNamingTheArgument) {
         {{"--fps", "99999999999999999999"}, "kaxo: bad value '99999999999999999999' for option '--fps'"},
         {{"--fps="}, "kaxo: bad value '' for option '--fps'"},
         {{"--fps"}, "kaxo: option '--fps' needs a value"},
-        {{"--view", "wide"}, "kaxo: bad value 'wide' for option '--view'"},
+        {{"--view", "tall"}, "kaxo: bad value 'tall' for option '--view'"},
         {{"--view", "Cells"}, "kaxo: bad value 'Cells' for option '--view'"},
-        {{"--colours", "256"}, "kaxo: bad value '256' for option '--colours'"},
+        {{"--colours", "255"}, "kaxo: bad value '255' for option '--colours'"},
+        {{"--start", "56"}, "kaxo: bad value '56' for option '--start'"},
+        {{"--start", "-1"}, "kaxo: bad value '-1' for option '--start'"},
+        {{"--start", "inf"}, "kaxo: bad value 'inf' for option '--start'"},
         {{"--colors=8"}, "kaxo: bad value '8' for option '--colors'"},
         {{"--music", ""}, "kaxo: bad value '' for option '--music'"},
         {{"--music"}, "kaxo: option '--music' needs a value"},
@@ -149,7 +156,7 @@ TEST(Options, UsageNamesEveryOptionAndWhereTheMusicIsLookedFor) {
     const std::string usage(text, size);
     std::free(text);
     for (const char* word : {"--help", "--version", "--view", "--colours", "--colors", "--mute", "--music",
-                             "--loop", "--fps", "/kaxo.mp3", KAXO_DATA_DIR "/kaxo.mp3", "current folder"}) {
+                             "--loop", "--fps", "--start", "/kaxo.mp3", KAXO_DATA_DIR "/kaxo.mp3", "current folder"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }
