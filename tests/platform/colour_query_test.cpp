@@ -22,6 +22,7 @@ void script_query(const job_channel& channel) {
     termios before;
     tcgetattr(STDIN_FILENO, &before);
     const auto start = std::chrono::steady_clock::now();
+    terminal_query(true);
     const bool truecolor = terminal_reports_truecolor();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     termios after;
