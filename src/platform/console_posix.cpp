@@ -418,8 +418,8 @@ void console_open() {
     shared.store(state_suspended);
     hold_signals_and(settle_ownership);
     // Asked once the terminal is ours, so that no answer is ever echoed, however late it comes.
-    const bool detect = chosen_colours == console_colours::detect && !terminal_truecolor_requested();
-    terminal_query(detect);
+    const bool ask_colour = chosen_colours == console_colours::detect && !terminal_truecolor_requested();
+    terminal_query(ask_colour);
     truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
                                                           : chosen_colours == console_colours::truecolor;
 }
