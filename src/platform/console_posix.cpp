@@ -420,8 +420,6 @@ void console_open() {
         show_modes.c_cc[VTIME] = 0;
     }
     charset = locale_charset();
-    truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
-                                                          : chosen_colours == console_colours::truecolor;
     read_clip();
     terminal_screen_forget(shown);
 
@@ -429,6 +427,11 @@ void console_open() {
     // the foreground.
     shared.store(state_suspended);
     hold_signals_and(settle_ownership);
+    // Asked once the terminal is ours, so that no answer is ever echoed, however late it comes.
+    const bool ask_colour = chosen_colours == console_colours::detect && !terminal_truecolor_requested();
+    terminal_query(ask_colour);
+    truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
+                                                          : chosen_colours == console_colours::truecolor;
 }
 
 void console_set_title(const char* text) {

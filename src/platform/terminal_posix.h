@@ -28,6 +28,10 @@ unsigned console_screen_losses();
 // Makes the next console_present draw the whole screen (after something else drew on it).
 void console_redraw_all();
 
+// Hands bytes read from standard input by someone else (the start-up query) to the keyboard, to be
+// read as if typed: keys among them count, terminal replies are dropped. At most 1024 bytes wait.
+void keyboard_take_input(const char* bytes, int count);
+
 // Waits up to timeout_ms milliseconds for keyboard input. False when standard input is not a
 // terminal or can never deliver keys again (hung up).
 bool keyboard_wait(int timeout_ms);

@@ -338,6 +338,9 @@ TEST(ConsoleInput, EscEndsTheShowWhateverCameBeforeIt) {
         {"abc ESC def in one read", "abc\x1b" "def", ""},
         {"a 64 KB paste, then ESC", paste, "\x1b"},
         {"Ctrl+S, then ESC", "\x13", "\x1b"},
+        {"a colour report cut short by ESC", "\x1bP1$r38;2;10", "\x1b"},
+        {"a title report cut short by ESC", "\x1b]l kaxo", "\x1b"},
+        {"a reply, then ESC in one read", "", "\x1b[?64;1;2c\x1b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,6 +351,109 @@ TEST(ConsoleInput, EscEndsTheShowWhateverCameBeforeIt) {
         ASSERT_TRUE(session.type_all(c.then, 5000));
         const int status = session.wait_status(2000);
         ASSERT_NE(status, -1) << "still running after ESC";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_given_back(session);
+    }
+}
+
+// The start-up query as the show sends it (its last request), and everything a terminal answers.
+const char query_end[] = "\x1b[c";
+const std::string query_answer = "\x1bP1$r0;38:2::10:20:30m\x1b\\\x1b[6;18;9t\x1b[4;900;720t\x1b[?64;1;2;22c";
+
+// Bytes the terminal types, then a pause before the next piece.
+struct typed_piece {
+    std::string bytes;
+    int pause_ms;
+};
+
+// The show goes on: it has not ended, frames keep coming, and no reply shows on the screen.
+void expect_show_goes_on(pty_session& session) {
+    const std::size_t before = session.output.size();
+    EXPECT_EQ(session.next_report(300), "") << "the show ended";
+    EXPECT_GT(session.output.size(), before) << "frames keep coming";
+    EXPECT_TRUE(session.term.alternate_screen);
+    for (int row = 0; row < console_rows; ++row) {
+        const std::string text = row_text(session.term, row, console_columns);
+        EXPECT_EQ(text.find_first_of("$;"), std::string::npos) << "a reply shows on row " << row << ": " << text;
+    }
+}
+
+void expect_escape_ends_at_once(pty_session& session) {
+    session.type("\x1b");
+    const int status = session.wait_status(2000);
+    ASSERT_NE(status, -1) << "still running after ESC";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_given_back(session);
+}
+
+// Replies to the start-up query that come after its wait, twice, or longer than it reads, and
+// replies of every kind mid-show: none is a key, and ESC still ends the show at once.
+TEST(ConsoleInput, TerminalRepliesAreNeverKeys) {
+    const std::string long_answer = "\x1bP1$r0;" + std::string(600, '1') + ";38;2;10;20;30m\x1b\\\x1b[?64;1;2;22c";
+    const struct {
+        const char* name;
+        int delay_ms;  // from the query's request to the first piece
+        std::vector<typed_piece> pieces;
+    } cases[] = {
+        {"answered after 210 ms", 210, {{query_answer, 0}}},
+        {"answered after 250 ms", 250, {{query_answer, 0}}},
+        {"answered after 500 ms", 500, {{query_answer, 0}}},
+        {"answered after 1000 ms", 1000, {{query_answer, 0}}},
+        {"answered twice, 50 ms apart", 0, {{query_answer, 50}, {query_answer, 0}}},
+        {"answered late, twice", 300, {{query_answer, 50}, {query_answer, 0}}},
+        {"a long answer in slow pieces", 0,
+         {{long_answer.substr(0, 300), 60}, {long_answer.substr(300, 300), 60}, {long_answer.substr(600), 0}}},
+        {"a long answer split after its introducer", 300,
+         {{long_answer.substr(0, 3), 60}, {long_answer.substr(3), 0}}},
+        {"every kind mid-show", 500,
+         {{"\x1b]11;rgb:0000/0000/0000\x07", 30},
+          {"\x1b]10;rgb:ffff/ffff/ffff\x1b\\", 30},
+          {"\x1b_Gi=1;OK\x1b\\", 30},
+          {"\x1b^note\x07", 30},
+          {"\x1bXstring\x1b\\", 30},
+          {"\x1bP1$r0m\x07", 30},
+          {"\x1bP>|term(1.0)\x1b\\", 30},
+          {"\x1b[?64;1;2c\x1b[>41;390;0c", 30},
+          {"\x1b[12;40R\x1b[0n", 30},
+          {"\x1b[?2026;2$y", 30},
+          {"\x1b[6;18;9t\x1b[4;900;720t", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pty_session session(session_options{}, script_show);
+        ASSERT_TRUE(session.wait_for_output(query_end, 5000)) << "the query is made";
+        session.read_for(c.delay_ms);
+        for (const typed_piece& piece : c.pieces) {
+            session.type(piece.bytes);
+            session.read_for(piece.pause_ms);
+        }
+        ASSERT_EQ(session.next_report(5000), "running");
+        expect_show_goes_on(session);
+        expect_escape_ends_at_once(session);
+    }
+}
+
+// Keys typed while the query waits for its answers are kept for the show: ESC ends it.
+TEST(ConsoleInput, EscTypedDuringTheQueryEndsTheShow) {
+    const struct {
+        const char* name;
+        std::string typed;
+    } cases[] = {
+        {"ESC alone", "\x1b"},
+        {"ESC, then the answer", "\x1b" + query_answer},
+        {"keys, ESC and the answer", "ab\x1b" "c" + query_answer},
+        {"the answer, then ESC", query_answer + "\x1b"},
+        {"Alt+x", "\x1bx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pty_session session(session_options{}, script_show);
+        ASSERT_TRUE(session.wait_for_output(query_end, 5000));
+        session.type(c.typed);
+        const int status = session.wait_status(3000);
+        ASSERT_NE(status, -1) << "ESC was lost";
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         expect_given_back(session);
@@ -393,6 +499,17 @@ TEST(Keyboard, EscapeIs27UnlessItStartsAnArrowOrFunctionKeyAndNothingIsEchoed) {
     }
     session.drain();
     EXPECT_EQ(session.output.size(), mark) << "typed keys are not echoed";
+}
+
+// Keys typed among the answers while the query waits reach the keyboard, the answers do not.
+TEST(Keyboard, KeysTypedDuringTheQueryAreKept) {
+    pty_session session(session_options{}, script_keys);
+    ASSERT_TRUE(session.wait_for_output(query_end, 5000));
+    session.type("ab\x1bP1$r0m\x1b\\" "c" + query_answer + "d");
+    EXPECT_EQ(session.next_report(), "idle 1");
+    for (const char key : std::string("abcd")) EXPECT_EQ(session.next_report(), "key " + std::to_string(key));
+    session.type("\x1b[?64c" "e");
+    EXPECT_EQ(session.next_report(), "key " + std::to_string('e')) << "a late answer is dropped too";
 }
 
 // Waits until the box's caption shows; its row, or -1.

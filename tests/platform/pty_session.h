@@ -195,6 +195,16 @@ public:
         while (std::chrono::steady_clock::now() < deadline) pump(5);
     }
 
+    // Reads the terminal until text has appeared in its output; false when it has not within timeout_ms.
+    bool wait_for_output(const std::string& text, int timeout_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (output.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            pump(5);
+        }
+        return true;
+    }
+
     // Reads whatever the terminal has for as long as it keeps coming within quiet_ms.
     void drain(int quiet_ms = 50) {
         while (pump(quiet_ms)) {
