@@ -251,11 +251,17 @@ void write_whole_or_end(const char* bytes, std::size_t count) {
     if (!written) terminal_lost();
 }
 
-// The shape of the terminal's cells, from its size in pixels where it reports one.
+// The shape of the terminal's cells: from its size in pixels where the kernel knows it, else from
+// the cell size the terminal answered at start-up, else the usual shape.
 double terminal_cell_aspect() {
     winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return usual_cell_aspect;
-    return cell_aspect_of(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+        return cell_aspect_of(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+    }
+    int width = 0;
+    int height = 0;
+    if (!terminal_query_cell_pixels(width, height)) return usual_cell_aspect;
+    return cell_aspect_of(1, 1, width, height);
 }
 
 void read_clip() {
@@ -430,6 +436,7 @@ void console_open() {
     // Asked once the terminal is ours, so that no answer is ever echoed, however late it comes.
     const bool ask_colour = chosen_colours == console_colours::detect && !terminal_truecolor_requested();
     terminal_query(ask_colour);
+    cell_aspect = terminal_cell_aspect();  // the answer may tell the cells' shape
     truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
                                                           : chosen_colours == console_colours::truecolor;
 }

@@ -123,6 +123,40 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
     }
 }
 
+// Where the kernel knows no pixel size, the cell size the terminal answers at start-up decides the
+// cells' shape: square cells get the cell view, the usual 1 : 2 cells the wide view.
+TEST(ConsoleView, TheAnsweredCellSizeDecidesTheShape) {
+    const struct {
+        const char* answer;  // the terminal's answers to the start-up query
+        picture_view view;
+    } cases[] = {
+        {"\x1b[6;10;10t\x1b[?64;1;2c", picture_view::cells},
+        {"\x1b[4;600;1200t\x1b[?64;1;2c", picture_view::cells},  // 1200 x 600 pixels over 120 x 60 cells
+        {"\x1b[6;20;10t\x1b[?64;1;2c", picture_view::wide},
+        {"\x1b[?64;1;2c", picture_view::wide},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        chosen = console_view::automatic;
+        session_options options;
+        options.columns = 200;
+        options.rows = 60;
+        options.colorterm = "truecolor";
+        if (c.view == picture_view::cells) options.columns = 120;
+        pty_session session(options, script_present);
+        ASSERT_TRUE(session.wait_for_output("\x1b[c", 5000)) << "the query is made";
+        session.type(c.answer);
+        ASSERT_EQ(session.next_report(5000), "shown");
+        session.drain();
+        EXPECT_EQ(shows_view(session, c.view, true, options.columns, options.rows), "");
+        for (const char* step : {"shown", "shown", "restored"}) {
+            session.go();
+            ASSERT_EQ(session.next_report(), step);
+        }
+        session.go();
+    }
+}
+
 TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
     chosen = console_view::automatic;
     pty_session session(session_options{}, script_present);
