@@ -55,12 +55,11 @@ terminal_cell view_cell(const unsigned char* chars, const std::uint16_t* attrs, 
 // cells per picture cell (or, for per < 0, -per picture cells per terminal cell), centred in the
 // room but kept within the first `drawn` cells.
 struct axis {
-    int view, start, first, shown;
+    int view, start, first, shown;  // as view_placement's: terminal cells, then picture cells
 };
 axis place_axis(int cells, int per, int room, int drawn) {
     axis a{};
-    const int terminal_cells_of = per > 0 ? cells * per : cells / -per;  // of the whole picture
-    a.view = terminal_cells_of;
+    a.view = per > 0 ? cells * per : cells / -per;
     a.shown = per > 0 ? lesser(cells, room / per) : lesser(cells, room * -per);
     const int used = per > 0 ? a.shown * per : a.shown / -per;
     a.first = (cells - a.shown) / 2;
