@@ -1,6 +1,8 @@
 # The show's two everyday commands: `make run` and `make test`; and `make install PREFIX=...`.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# Where `make install` configures and builds its own copy (the prefix is compiled in).
+INSTALL_BUILD ?= build/install
 # Options for the show in `make run`, e.g. make run ARGS="--colours 24 --loop".
 ARGS ?=
 RUN_LOG := build/release.log
@@ -20,14 +22,21 @@ run:
 	   echo "The build failed; the whole log is in $(RUN_LOG)." >&2; exit 1; }
 	@./build/release/kaxo $(ARGS)
 
-# Installs kaxo and kaxo-frame, the music and the manual page under PREFIX (DESTDIR is honoured).
+# Installs kaxo and kaxo-frame, the music and the manual pages under PREFIX (DESTDIR is honoured).
 # The program looks for its music in PREFIX/share/kaxo, so the build is configured for PREFIX.
+# PREFIX and DESTDIR reach the commands through the environment, always quoted, so that any path
+# (spaces, dollar signs) arrives whole; a relative PREFIX is taken from this folder.
+install: export KAXO_PREFIX := $(value PREFIX)
+install: export KAXO_DESTDIR := $(value DESTDIR)
+install: export KAXO_INSTALL_BUILD := $(value INSTALL_BUILD)
 install:
 	@scripts/deps.sh run
-	cmake -S . -B build/install -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX)) >/dev/null
-	cmake --build build/install -j $(JOBS) --target kaxo kaxo-frame
-	cmake --install build/install
+	@case "$$KAXO_PREFIX" in /*) prefix="$$KAXO_PREFIX" ;; *) prefix="$$(pwd)/$$KAXO_PREFIX" ;; esac && \
+	 echo "Installing into $$KAXO_DESTDIR$$prefix" && \
+	 cmake -S . -B "$$KAXO_INSTALL_BUILD" -DCMAKE_BUILD_TYPE=Release -DKAXO_TESTS=OFF -DKAXO_TOOLS=OFF \
+	   -DCMAKE_INSTALL_PREFIX="$$prefix" >/dev/null && \
+	 cmake --build "$$KAXO_INSTALL_BUILD" -j $(JOBS) --target kaxo kaxo-frame && \
+	 DESTDIR="$$KAXO_DESTDIR" cmake --install "$$KAXO_INSTALL_BUILD"
 
 test:
 	@scripts/deps.sh test

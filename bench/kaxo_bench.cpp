@@ -28,7 +28,10 @@ constexpr int repeats = 3;
 // The show's clock counts whole milliseconds, so these are all the frames it can draw.
 constexpr std::uint32_t show_last_ms = 55000;
 
-const char* const usage = "usage: kaxo-bench [--json] | kaxo-bench --verify [FILE]";
+const char* const usage =
+    "usage: kaxo-bench [--json] | kaxo-bench --verify [FILE] | kaxo-bench -h | --help\n"
+    "Prints the drawing, terminal output and pacing figures (--json: as one JSON object), or with\n"
+    "--verify the hash of every frame the show can draw (FILE: each frame's hash written there).";
 
 struct scene_entry {
     const char* name;
@@ -165,11 +168,17 @@ int verify_frames(const char* dump_path) {
 
 int main(int argc, char** argv) {
     static const option options[] = {
-        {"verify", no_argument, nullptr, 'v'}, {"json", no_argument, nullptr, 'j'}, {nullptr, 0, nullptr, 0}};
+        {"verify", no_argument, nullptr, 'v'}, {"json", no_argument, nullptr, 'j'},
+        {"help", no_argument, nullptr, 'h'},   {nullptr, 0, nullptr, 0}};
     bool verify = false;
     bool json = false;
-    for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
-        if (c == 'v') {
+    for (int c; (c = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
+        if (c == 'h') {
+            std::printf("%s\n", usage);
+            if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+            std::fprintf(stderr, "kaxo-bench: could not write the output\n");
+            return 1;
+        } else if (c == 'v') {
             verify = true;
         } else if (c == 'j') {
             json = true;

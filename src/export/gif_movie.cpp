@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "export/output_file.h"
+#include "terminal/quoted_text.h"
 #include "terminal/terminal_text.h"
 
 namespace {
@@ -19,7 +20,7 @@ int movie_width = 0;
 int movie_height = 0;
 int frames_added = 0;
 const char* movie_error = nullptr;
-char error_text[sizeof movie_path + 256];
+char error_text[quoted_text_capacity(sizeof movie_path) + 256];
 
 // Palette indices of the frame being added and of the picture the viewer shows so far.
 GifPixelType indices[raster_max_width * raster_max_height];
@@ -62,7 +63,9 @@ int write_bytes(GifFileType*, const GifByteType* bytes, int count) {
 }
 
 bool fail_with(const char* what, int gif_error) {
-    std::snprintf(error_text, sizeof error_text, "%s %s: %s", what, movie_path, GifErrorString(gif_error));
+    static char shown[quoted_text_capacity(sizeof movie_path)];
+    quote_for_terminal(movie_path, shown, sizeof shown);
+    std::snprintf(error_text, sizeof error_text, "%s '%s': %s", what, shown, GifErrorString(gif_error));
     movie_error = error_text;
     return false;
 }

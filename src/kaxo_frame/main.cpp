@@ -1,5 +1,5 @@
 // kaxo-frame: the show's frames at chosen times as cell codes, terminal text or PNG pictures, an
-// animated GIF excerpt, or the whole show as an asciicast recording.
+// animated GIF excerpt, or the whole show as an asciicast recording; its manual is man/kaxo-frame.1.
 #include <getopt.h>
 
 #include <cerrno>
@@ -14,27 +14,58 @@
 #include "shading/render_buffers.h"
 #include "scenes/schedule.h"
 #include "shell/option_values.h"
+#include "terminal/quoted_text.h"
 
 namespace {
 
+constexpr const char* program = "kaxo-frame";
 constexpr int max_times = 4096;
 constexpr int max_spans = 16;
 constexpr int default_cast_fps = 30;
 constexpr int default_gif_fps = 10;
 constexpr int highest_gif_fps = 50;    // GIF delays are hundredths of a second; viewers slow anything faster
 constexpr int highest_cast_fps = 1000;  // the show's clock counts milliseconds
+constexpr int status_bad_usage = 2;
+constexpr int status_write_failed = 1;
+constexpr int go_on = -1;
+// Room for a message naming an argument of any length the command line allows, escaped.
+constexpr std::size_t message_capacity = quoted_text_capacity(4096) + 256;
 
 const char* const usage =
     "usage: kaxo-frame [--cells | --ansi] [--colours 16|24] T...\n"
     "       kaxo-frame --png FILE [--view cells|blocks|wide] T\n"
     "       kaxo-frame --gif FILE [--view cells|blocks|wide] [--fps N] --from A --to B [--from A --to B]...\n"
     "       kaxo-frame --cast FILE [--view cells|blocks|wide] [--colours 16|24] [--fps N]\n"
+    "       kaxo-frame -h | --help | -V | --version\n"
     "T, A and B are seconds from 0 to 55 as plain decimal numbers (30, 12.5, 1e1).";
 
+// The views and colour depths kaxo-frame exports, out of those the shared parser reads (the
+// 256-colour palette is not exported yet). What it expects goes into the message when one is refused.
+constexpr const char* frame_view_expected = "cells, blocks or wide";
+constexpr const char* frame_colours_expected = "16 or 24";
+
+bool frame_view_of(console_view view, picture_view& picture) {
+    if (view == console_view::cells) picture = picture_view::cells;
+    else if (view == console_view::blocks) picture = picture_view::blocks;
+    else if (view == console_view::wide) picture = picture_view::wide;
+    else return false;
+    return true;
+}
+
+// 16 or 24 for the colour depth, the way request::colours holds it.
+bool frame_colours_of(console_colours colours, int& depth) {
+    if (colours == console_colours::sixteen) depth = 16;
+    else if (colours == console_colours::truecolor) depth = 24;
+    else return false;
+    return true;
+}
+
 enum class output_kind { cells, ansi, png, gif, cast };
+enum class info_kind { none, help, version };
 
 struct request {
     output_kind kind = output_kind::cells;
+    info_kind info = info_kind::none;  // -h or -V: print and end, once the command line has been read
     const char* file = nullptr;
     picture_view view = picture_view::cells;
     int colours = 0;  // 16, 24, or 0 for the default
@@ -49,18 +80,63 @@ struct request {
 // One frame of terminal text: at most ~40 bytes of colour and 3 of character per cell, plus line ends.
 char text_buffer[terminal_frame_text_capacity];
 request wanted;
+char message[message_capacity];
+char shown[quoted_text_capacity(4096)];
 
-int fail(const char* message, const char* value) {
-    std::fprintf(stderr, "kaxo-frame: %s%s%s\n%s\n", message, value ? ": " : "", value ? value : "", usage);
-    return 2;
+// Prints one line (message, without the program's name) and the usage to stderr; the bad-usage status.
+int fail(const char* line) {
+    std::fprintf(stderr, "%s: %s\n%s\n", program, line, usage);
+    return status_bad_usage;
+}
+
+// Like fail, with the user's text after the line, quoted: "LINE: 'TEXT'".
+int fail_at(const char* line, const char* text) {
+    quote_for_terminal(text, shown, sizeof shown);
+    std::snprintf(message, sizeof message, "%s: '%s'", line, shown);
+    return fail(message);
+}
+
+// A refused value, worded as kaxo words them.
+int fail_value(const char* option, const char* value, const char* expected) {
+    bad_value_message(program, option, value, expected, message, sizeof message);
+    std::fprintf(stderr, "%s\n%s\n", message, usage);
+    return status_bad_usage;
 }
 
 long to_ms(double seconds) { return std::lround(seconds * 1000.0); }
 
-// Reads the command line into wanted. Returns -1 to go on, or the exit status.
+// The option getopt_long just read, as the user wrote it: "--name" without any "=value", or "-c".
+// A value given apart ("--fps 5") is the last argument read, and its option the one before.
+const char* option_as_written(char** argv, bool short_option) {
+    static char name[64];
+    if (short_option) {
+        std::snprintf(name, sizeof name, "-%c", optopt > 0x20 && optopt < 0x7F ? optopt : '?');
+        return name;
+    }
+    const char* argument = argv[optind - 1];
+    if (argument == optarg && optind >= 2) argument = argv[optind - 2];
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(std::strcspn(argument, "=")), argument);
+    return name;
+}
+
+// An unknown option, a missing value or a value given to an option that takes none, worded as kaxo
+// words them.
+int bad_option(int code, char** argv) {
+    // A short option is known by its letter; a long one by the text getopt_long stepped over.
+    const bool short_option = optopt > 0 && optopt < 0x100;
+    quote_for_terminal(option_as_written(argv, short_option), shown, sizeof shown);
+    const char* form = code == ':' ? "option '%s' needs a value"
+                       : optopt >= 0x100 ? "option '%s' takes no value"
+                                         : "unknown option '%s'";
+    std::snprintf(message, sizeof message, form, shown);
+    return fail(message);
+}
+
+// Reads the command line into wanted. Returns go_on, or the exit status.
 int parse_arguments(int argc, char** argv) {
-    enum { opt_cells = 256, opt_ansi, opt_png, opt_gif, opt_cast, opt_view, opt_colours, opt_fps, opt_from, opt_to,
-           opt_help };
+    // Long options have codes above any character, so that optopt tells a short option from a long one.
+    enum { opt_cells = 0x100, opt_ansi, opt_png, opt_gif, opt_cast, opt_view, opt_colours, opt_fps, opt_from, opt_to,
+           opt_help, opt_version };
     static const option options[] = {
         {"cells", no_argument, nullptr, opt_cells},       {"ansi", no_argument, nullptr, opt_ansi},
         {"png", required_argument, nullptr, opt_png},     {"gif", required_argument, nullptr, opt_gif},
@@ -68,13 +144,23 @@ int parse_arguments(int argc, char** argv) {
         {"colours", required_argument, nullptr, opt_colours}, {"colors", required_argument, nullptr, opt_colours},
         {"fps", required_argument, nullptr, opt_fps},     {"from", required_argument, nullptr, opt_from},
         {"to", required_argument, nullptr, opt_to},       {"help", no_argument, nullptr, opt_help},
-        {nullptr, 0, nullptr, 0},
+        {"version", no_argument, nullptr, opt_version},           {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
     int kinds = 0;
-    for (int option; (option = getopt_long(argc, argv, ":", options, nullptr)) != -1;) {
+    char expected[64];
+    for (int option; (option = getopt_long(argc, argv, ":hV", options, nullptr)) != -1;) {
         double seconds = 0.0;
+        const char* name = option >= 0x100 && optarg != nullptr ? option_as_written(argv, false) : "";
         switch (option) {
+            case 'h':
+            case opt_help:
+                if (wanted.info == info_kind::none) wanted.info = info_kind::help;
+                break;
+            case 'V':
+            case opt_version:
+                if (wanted.info == info_kind::none) wanted.info = info_kind::version;
+                break;
             case opt_cells: wanted.kind = output_kind::cells; ++kinds; break;
             case opt_ansi: wanted.kind = output_kind::ansi; ++kinds; break;
             case opt_png: wanted.kind = output_kind::png; wanted.file = optarg; ++kinds; break;
@@ -82,83 +168,89 @@ int parse_arguments(int argc, char** argv) {
             case opt_cast: wanted.kind = output_kind::cast; wanted.file = optarg; ++kinds; break;
             case opt_view: {
                 console_view view = console_view::automatic;
-                if (!parse_view_value(optarg, view) || view == console_view::automatic) {
-                    return fail("--view takes cells, blocks or wide", optarg);
+                if (!parse_view_value(optarg, view) || !frame_view_of(view, wanted.view)) {
+                    return fail_value(name, optarg, frame_view_expected);
                 }
-                wanted.view = view == console_view::cells    ? picture_view::cells
-                              : view == console_view::blocks ? picture_view::blocks
-                                                             : picture_view::wide;
                 break;
             }
             case opt_colours: {
                 console_colours colours = console_colours::detect;
-                if (!parse_colours_value(optarg, colours) || colours == console_colours::palette256) {
-                    return fail("--colours takes 16 or 24", optarg);
+                if (!parse_colours_value(optarg, colours) || !frame_colours_of(colours, wanted.colours)) {
+                    return fail_value(name, optarg, frame_colours_expected);
                 }
-                wanted.colours = colours == console_colours::truecolor ? 24 : 16;
                 break;
             }
             case opt_fps:
-                if (!parse_count_value(optarg, 1, highest_cast_fps, wanted.fps)) return fail("not a frame rate", optarg);
+                if (!parse_count_value(optarg, 1, highest_cast_fps, wanted.fps)) {
+                    count_value_expected(1, highest_cast_fps, expected, sizeof expected);
+                    return fail_value(name, optarg, expected);
+                }
                 break;
             case opt_from:
-                if (wanted.open_from) return fail("--from needs a --to before the next --from", optarg);
-                if (wanted.span_count == max_spans) return fail("too many --from/--to spans", nullptr);
-                if (!parse_seconds_value(optarg, seconds)) return fail("not a time in seconds between 0 and 55", optarg);
+                if (wanted.open_from) return fail_at("--from needs a --to before the next --from", optarg);
+                if (wanted.span_count == max_spans) return fail("too many --from/--to spans");
+                if (!parse_seconds_value(optarg, seconds)) return fail_value(name, optarg, seconds_value_expected);
                 wanted.spans[wanted.span_count].from_ms = to_ms(seconds);
                 wanted.open_from = true;
                 break;
             case opt_to:
-                if (!wanted.open_from) return fail("--to needs a --from before it", optarg);
-                if (!parse_seconds_value(optarg, seconds)) return fail("not a time in seconds between 0 and 55", optarg);
+                if (!wanted.open_from) return fail_at("--to needs a --from before it", optarg);
+                if (!parse_seconds_value(optarg, seconds)) return fail_value(name, optarg, seconds_value_expected);
                 wanted.spans[wanted.span_count].to_ms = to_ms(seconds);
                 if (wanted.spans[wanted.span_count].to_ms < wanted.spans[wanted.span_count].from_ms + 10) {
-                    return fail("--to must be at least 0.01 s after --from", optarg);
+                    return fail_at("--to must be at least 0.01 s after --from", optarg);
                 }
                 ++wanted.span_count;
                 wanted.open_from = false;
                 break;
-            case opt_help: std::printf("%s\n", usage); return 0;
-            case ':': return fail("option needs a value", argv[optind - 1]);
-            default: return fail("unknown option", argv[optind - 1]);
+            default: return bad_option(option, argv);
         }
     }
     for (int i = optind; i < argc; ++i) {
-        if (wanted.time_count == max_times) return fail("too many times", nullptr);
+        if (wanted.time_count == max_times) return fail("too many times");
         if (!parse_seconds_value(argv[i], wanted.times[wanted.time_count++])) {
-            return fail("not a time in seconds between 0 and 55", argv[i]);
+            return fail_value(nullptr, argv[i], seconds_value_expected);
         }
     }
-    if (kinds > 1) return fail("choose one of --cells, --ansi, --png, --gif and --cast", nullptr);
-    return -1;
+    if (kinds > 1) return fail("choose one of --cells, --ansi, --png, --gif and --cast");
+    return go_on;
 }
 
-// Checks that the options fit the chosen output. Returns -1 to go on, or the exit status.
+// Checks that the options fit the chosen output. Returns go_on, or the exit status.
 int check_request() {
     const bool frames = wanted.kind == output_kind::cells || wanted.kind == output_kind::ansi;
-    if (wanted.open_from) return fail("--from needs a --to", nullptr);
-    if (wanted.span_count > 0 && wanted.kind != output_kind::gif) return fail("--from and --to are for --gif", nullptr);
+    if (wanted.open_from) return fail("--from needs a --to");
+    if (wanted.span_count > 0 && wanted.kind != output_kind::gif) return fail("--from and --to are for --gif");
     if (wanted.fps != 0 && wanted.kind != output_kind::gif && wanted.kind != output_kind::cast) {
-        return fail("--fps is for --gif and --cast", nullptr);
+        return fail("--fps is for --gif and --cast");
     }
-    if (wanted.view != picture_view::cells && frames) return fail("--view is for --png, --gif and --cast", nullptr);
+    if (wanted.view != picture_view::cells && frames) return fail("--view is for --png, --gif and --cast");
     if (wanted.colours != 0 && wanted.kind != output_kind::ansi && wanted.kind != output_kind::cast) {
-        return fail("--colours is for --ansi and --cast", nullptr);
+        return fail("--colours is for --ansi and --cast");
     }
-    if (frames && wanted.time_count == 0) return fail("no time given", nullptr);
-    if (wanted.kind == output_kind::png && wanted.time_count != 1) return fail("--png takes exactly one time", nullptr);
-    if (wanted.kind == output_kind::gif && wanted.time_count != 0) return fail("--gif takes --from and --to, not times", nullptr);
-    if (wanted.kind == output_kind::gif && wanted.span_count == 0) return fail("--gif needs --from A --to B", nullptr);
-    if (wanted.kind == output_kind::gif && wanted.fps > highest_gif_fps) return fail("--gif takes at most 50 fps", nullptr);
-    if (wanted.kind == output_kind::cast && wanted.time_count != 0) return fail("--cast records the whole show, not times", nullptr);
-    if (!frames && wanted.file[0] == '\0') return fail("empty file name", nullptr);
-    return -1;
+    if (frames && wanted.time_count == 0) return fail("no time given");
+    if (wanted.kind == output_kind::png && wanted.time_count != 1) return fail("--png takes exactly one time");
+    if (wanted.kind == output_kind::gif && wanted.time_count != 0) return fail("--gif takes --from and --to, not times");
+    if (wanted.kind == output_kind::gif && wanted.span_count == 0) return fail("--gif needs --from A --to B");
+    if (wanted.kind == output_kind::gif && wanted.fps > highest_gif_fps) return fail("--gif takes at most 50 fps");
+    if (wanted.kind == output_kind::cast && wanted.time_count != 0) return fail("--cast records the whole show, not times");
+    if (!frames && wanted.file[0] == '\0') return fail("empty file name");
+    return go_on;
 }
 
 int write_failed() {
-    std::fprintf(stderr, "kaxo-frame: cannot write standard output: %s\n",
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
                  errno != 0 ? std::strerror(errno) : "write failed");
-    return 1;
+    return status_write_failed;
+}
+
+// Prints the usage or the version to stdout: 0, or 1 with a message when stdout can't take it.
+int print_info() {
+    errno = 0;
+    if (wanted.info == info_kind::help) std::printf("%s\n", usage);
+    else std::printf("%s %s\n", program, KAXO_VERSION);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return write_failed();
+    return 0;
 }
 
 bool put_cells() {
@@ -196,16 +288,18 @@ int print_frames() {
 
 int exported(const char* error) {
     if (error == nullptr) return 0;
-    std::fprintf(stderr, "kaxo-frame: %s\n", error);
-    return 1;
+    std::fprintf(stderr, "%s: %s\n", program, error);
+    return status_write_failed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int status = parse_arguments(argc, argv);
-    if (status < 0) status = check_request();
-    if (status >= 0) return status;
+    if (status != go_on) return status;
+    if (wanted.info != info_kind::none) return print_info();
+    status = check_request();
+    if (status != go_on) return status;
 
     build_colour_cube();
     switch (wanted.kind) {

@@ -9,6 +9,7 @@
 #include "shell/music.h"
 #include "shell/options.h"
 #include "shell/timeline.h"
+#include "terminal/quoted_text.h"
 
 namespace {
 constexpr const char* startup_title = "Kaxo_rud by Velmarquin !  fullscreen = Alt + Entrer";
@@ -35,7 +36,8 @@ int bad_usage(const char* line) {
 
 int main(int argc, char** argv) {
     kaxo_options options;
-    char error[512];
+    // Room for the longest music path, every byte escaped, and the words around it.
+    static char error[quoted_text_capacity(music_path_capacity) + 128];
     switch (parse_options(argc, argv, options, error, sizeof error)) {
         case options_action::help:
             print_usage(stdout);
@@ -50,7 +52,9 @@ int main(int argc, char** argv) {
     }
     // A music file asked for by name must be there: falling back to another would surprise.
     if (!options.mute && options.music != nullptr && !music_file_usable(options.music)) {
-        std::snprintf(error, sizeof error, "kaxo: no music file at '%s' (it must be a regular file)", options.music);
+        static char shown[quoted_text_capacity(music_path_capacity)];
+        quote_for_terminal(options.music, shown, sizeof shown);
+        std::snprintf(error, sizeof error, "kaxo: no music file at '%s' (it must be a regular file)", shown);
         return bad_usage(error);
     }
     const char* music = options.mute ? nullptr : find_music(options.music);

@@ -3,10 +3,17 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal/quoted_text.h"
+
 namespace {
+// Longest value and option name shown in full in a message; longer ones are cut.
+constexpr std::size_t shown_value_bytes = 256;
+constexpr std::size_t shown_option_bytes = 64;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits with an optional fraction, then an optional exponent; nothing else.
@@ -64,4 +71,22 @@ bool parse_colours_value(const char* text, console_colours& colours) {
     else if (std::strcmp(text, "24") == 0) colours = console_colours::truecolor;
     else return false;
     return true;
+}
+
+void count_value_expected(int lowest, int highest, char* out, std::size_t size) {
+    std::snprintf(out, size, "a whole number from %d to %d", lowest, highest);
+}
+
+void bad_value_message(const char* program, const char* option, const char* value, const char* expected, char* out,
+                       std::size_t size) {
+    char shown_value[quoted_text_capacity(shown_value_bytes)];
+    char shown_option[quoted_text_capacity(shown_option_bytes)];
+    quote_for_terminal(value, shown_value, sizeof shown_value);
+    if (option == nullptr) {
+        std::snprintf(out, size, "%s: bad time '%s' (expected %s)", program, shown_value, expected);
+        return;
+    }
+    quote_for_terminal(option, shown_option, sizeof shown_option);
+    std::snprintf(out, size, "%s: bad value '%s' for option '%s' (expected %s)", program, shown_value, shown_option,
+                  expected);
 }

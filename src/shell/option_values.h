@@ -1,6 +1,7 @@
 // Option values that kaxo and kaxo-frame both take: counts, times, views and colour depths. One
 // parser and one wording for each, so that both programs accept and refuse the same things.
 #pragma once
+#include <cstddef>
 
 #include "platform/console.h"
 
@@ -25,3 +26,13 @@ bool parse_colours_value(const char* text, console_colours& colours);
 constexpr const char* seconds_value_expected = "seconds from 0 to 55 as a plain decimal number";
 constexpr const char* view_value_expected = "cells, blocks, wide or auto";
 constexpr const char* colours_value_expected = "16, 256 or 24";
+
+// Writes "a whole number from LOWEST to HIGHEST" into out (size bytes), for the message of a count.
+void count_value_expected(int lowest, int highest, char* out, std::size_t size);
+
+// The one wording of a refused value in both programs, written into out (size bytes):
+// "PROGRAM: bad value 'VALUE' for option 'OPTION' (expected EXPECTED)", or, for a value given
+// without an option (kaxo-frame's times), "PROGRAM: bad time 'VALUE' (expected EXPECTED)". The
+// value and the option are passed through quote_for_terminal, so the line is safe to print.
+void bad_value_message(const char* program, const char* option, const char* value, const char* expected, char* out,
+                       std::size_t size);

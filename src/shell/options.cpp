@@ -9,6 +9,7 @@
 
 #include "shell/music.h"
 #include "shell/option_values.h"
+#include "terminal/quoted_text.h"
 
 #ifndef KAXO_VERSION
 #define KAXO_VERSION "0.0.0"
@@ -18,6 +19,11 @@ namespace {
 
 // Codes of the long options that have no short form; above any character code.
 enum long_only : int { opt_view = 0x100, opt_colours, opt_mute, opt_music, opt_loop, opt_fps, opt_start };
+
+constexpr const char* program = "kaxo";
+constexpr const char* music_value_expected = "a file name";
+// Longest stray argument shown in full in a message.
+constexpr std::size_t shown_argument_bytes = 256;
 
 // '+': stop at the first operand instead of reordering argv; ':': a missing value is told apart.
 const char short_options[] = "+:hV";
@@ -36,28 +42,37 @@ const option long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The option as the user wrote it, for messages: "--name" without any "=value", or "-c".
+// The option as the user wrote it, for messages: "--name" without any "=value", or "-c"; quoted
+// for the terminal, since an unknown option's name is anything the user typed.
 void option_name(const char* argument, int short_code, char* out, std::size_t size) {
+    char written[64];
     if (argument != nullptr && std::strncmp(argument, "--", 2) == 0) {
         const std::size_t length = std::strcspn(argument, "=");
-        std::snprintf(out, size, "%.*s", static_cast<int>(length), argument);
-        return;
+        std::snprintf(written, sizeof written, "%.*s", static_cast<int>(length), argument);
+    } else {
+        std::snprintf(written, sizeof written, "-%c", short_code > 0x20 && short_code < 0x7F ? short_code : '?');
     }
-    std::snprintf(out, size, "-%c", short_code > 0x20 && short_code < 0x7F ? short_code : '?');
+    quote_for_terminal(written, out, size);
 }
 
-// Applies one recognised option; false when its value is bad.
-bool apply(int code, const char* value, kaxo_options& options) {
+// Applies one recognised option; false when its value is bad, with what it expects in expected.
+bool apply(int code, const char* value, kaxo_options& options, char* expected, std::size_t size) {
+    const char* wanted = "";
+    bool ok = false;
     switch (code) {
-        case opt_view: return parse_view_value(value, options.view);
-        case opt_colours: return parse_colours_value(value, options.colours);
+        case opt_view: wanted = view_value_expected; ok = parse_view_value(value, options.view); break;
+        case opt_colours: wanted = colours_value_expected; ok = parse_colours_value(value, options.colours); break;
         case opt_mute: options.mute = true; return true;
-        case opt_music: options.music = value; return *value != '\0';
+        case opt_music: wanted = music_value_expected; options.music = value; ok = *value != '\0'; break;
         case opt_loop: options.loop = true; return true;
-        case opt_fps: return parse_count_value(value, fps_limit_lowest, fps_limit_highest, options.fps);
-        case opt_start: return parse_seconds_value(value, options.start);
-        default: return false;
+        case opt_fps:
+            count_value_expected(fps_limit_lowest, fps_limit_highest, expected, size);
+            return parse_count_value(value, fps_limit_lowest, fps_limit_highest, options.fps);
+        case opt_start: wanted = seconds_value_expected; ok = parse_seconds_value(value, options.start); break;
+        default: break;
     }
+    std::snprintf(expected, size, "%s", wanted);
+    return ok;
 }
 
 }  // namespace
@@ -68,7 +83,8 @@ options_action parse_options(int argc, char** argv, kaxo_options& options, char*
     opterr = 0;  // the messages are ours: one line naming the argument
     optind = 0;  // a fresh scan, also when called again
     options_action action = options_action::run;
-    char name[64];
+    char name[quoted_text_capacity(64)];
+    char expected[128];
     for (;;) {
         // With '+' nothing is reordered, so the argument being read is the one at optind now.
         const int at = optind == 0 ? 1 : optind;
@@ -98,22 +114,27 @@ options_action parse_options(int argc, char** argv, kaxo_options& options, char*
             default:
                 break;
         }
-        if (!apply(code, optarg, options)) {
-            option_name(argument, code, name, sizeof name);
-            std::snprintf(error, error_size, "kaxo: bad value '%s' for option '%s'", optarg, name);
+        if (!apply(code, optarg, options, expected, sizeof expected)) {
+            std::snprintf(name, sizeof name, "%.*s", static_cast<int>(std::strcspn(argument ? argument : "", "=")),
+                          argument ? argument : "");
+            bad_value_message(program, name, optarg, expected, error, error_size);
             return options_action::bad;
         }
     }
     if (optind < argc) {
-        std::snprintf(error, error_size, "kaxo: unexpected argument '%s'", argv[optind]);
+        char shown[quoted_text_capacity(shown_argument_bytes)];
+        quote_for_terminal(argv[optind], shown, sizeof shown);
+        std::snprintf(error, error_size, "%s: unexpected argument '%s'", program, shown);
         return options_action::bad;
     }
     return action;
 }
 
 void print_usage(std::FILE* out) {
-    char beside[music_path_capacity];
-    if (!music_beside_program(beside, sizeof beside)) std::snprintf(beside, sizeof beside, "beside the program");
+    char path[music_path_capacity];
+    static char beside[quoted_text_capacity(music_path_capacity)];
+    if (music_beside_program(path, sizeof path)) quote_for_terminal(path, beside, sizeof beside);
+    else std::snprintf(beside, sizeof beside, "beside the program");
     std::fprintf(out,
                  "Usage: kaxo [OPTION]...\n"
                  "A 55-second text-mode show of real-time effects with music. ESC ends it.\n"

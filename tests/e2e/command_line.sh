@@ -28,7 +28,8 @@ check_quick short-help 0 "--music FILE" -h --loop
 check_quick version 0 "kaxo 1.0.0" --version
 
 # Bad input: one line naming it and the usage, on standard error, nothing on standard output, and
-# nothing started.
+# nothing started; names and values are shown escaped, so none of them reaches the terminal as a
+# command (the title and the clipboard stay as they were).
 check_bad() {
     local name=$1 message=$2
     shift 2
@@ -38,16 +39,24 @@ check_bad() {
     [ "$(cat "$WORK/$name.status")" = 2 ] || fail "$name: status $(cat "$WORK/$name.status")"
     [ ! -s "$WORK/$name.out" ] || fail "$name: wrote to standard output"
     local screen
-    screen=$(tm capture-pane -p -t "$name")
+    screen=$(tm capture-pane -p -J -t "$name")  # -J: a long message wraps
     [[ $screen == *"$message"* ]] || fail "$name: no message '$message': $screen"
     [[ $screen == *"Usage: kaxo"* ]] || fail "$name: no usage"
     [ "$(q '#{alternate_on}')" = 0 ] || fail "$name: alternate screen on"
+    [ "$(q '#{pane_title}')" = "$TITLE_BEFORE" ] || fail "$name: the title changed to '$(q '#{pane_title}')'"
+    [ -z "$(tm list-buffers)" ] || fail "$name: the clipboard was written: $(tm list-buffers)"
     [ ! -e "$played" ] || fail "$name: a sound device was opened"
 }
 
 check_bad bad-fps "kaxo: bad value '0' for option '--fps'" --fps 0
 check_bad bad-option "kaxo: unknown option '--fast'" --mute --fast
 check_bad no-music "kaxo: no music file at '$WORK/none.mp3'" --music "$WORK/none.mp3"
+tm set-option -g set-clipboard on
+crafted=$'x\e]2;PWNED\a\e]52;c;ZWNobyBwd25lZA==\a'
+shown='x\033]2;PWNED\a\033]52;c;ZWNobyBwd25lZA==\a'
+check_bad crafted-music "kaxo: no music file at '$WORK/$shown.mp3'" --music "$WORK/$crafted.mp3"
+check_bad crafted-argument "kaxo: unexpected argument '$shown'" --mute "$crafted"
+check_bad crafted-value "kaxo: bad value '$shown' for option '--view'" --view "$crafted"
 
 # --mute where no sound device works: no notice, the show starts at once.
 box_seen=0

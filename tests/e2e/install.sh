@@ -42,4 +42,34 @@ wait "$pid" || true
 nonzero=$(tr -d '\0' < "$WORK/played.raw" | wc -c)
 [ "$nonzero" -gt 10000 ] || fail "only silence was played ($nonzero non-zero bytes)"
 [ ! -s "$WORK/stderr.txt" ] || fail "kaxo wrote to stderr: $(cat "$WORK/stderr.txt")"
+
+# make install with a PREFIX and a DESTDIR holding spaces and a dollar sign: each reaches CMake
+# whole, as one argument (a stand-in cmake records what it gets; the real one is checked above with
+# such a prefix). The manual page of kaxo-frame, installed above, renders without warnings.
+check_make_install() {
+    local prefix="$WORK/pre fix \$HOME" stage="$WORK/stage dir" build="$WORK/make build" warnings word
+    mkdir -p "$WORK/bin"
+    cat >"$WORK/bin/cmake" <<'STANDIN'
+#!/usr/bin/env bash
+{ printf 'DESTDIR=%s\n' "${DESTDIR-unset}"; printf '%s\n' "$@"; } >>"$CMAKE_CALLS"
+STANDIN
+    chmod +x "$WORK/bin/cmake"
+    CMAKE_CALLS="$WORK/cmake-calls" PATH="$WORK/bin:$PATH" \
+        make -C "$SOURCE_DIR" install PREFIX="$prefix" DESTDIR="$stage" INSTALL_BUILD="$build" \
+        >"$WORK/make-install.log" 2>&1 || { cat "$WORK/make-install.log"; fail "make install"; }
+    for word in "-DCMAKE_INSTALL_PREFIX=$prefix" "$build" "DESTDIR=$stage"; do
+        grep -F -x -e "$word" "$WORK/cmake-calls" >/dev/null ||
+            fail "make install did not pass '$word' whole: $(cat "$WORK/cmake-calls")"
+    done
+    [ "$(grep -c -F -x -e "--install" "$WORK/cmake-calls")" = 1 ] || fail "make install did not install"
+    [ -f "$PREFIX/share/man/man1/kaxo-frame.1" ] || fail "not installed: share/man/man1/kaxo-frame.1"
+    warnings=$(MANWIDTH=80 man --warnings -l "$PREFIX/share/man/man1/kaxo-frame.1" 2>&1 >"$WORK/man1.txt") ||
+        fail "man kaxo-frame failed"
+    [ -z "$warnings" ] || fail "kaxo-frame man warnings: $warnings"
+    for word in --cells --ansi --png --gif --cast --view --colours --fps --from --to --help --version \
+                "EXIT STATUS" "kaxo 1.0.0"; do
+        grep -F -e "$word" "$WORK/man1.txt" >/dev/null || fail "kaxo-frame's manual page does not mention $word"
+    done
+}
+check_make_install
 echo "PASS install"

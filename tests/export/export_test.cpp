@@ -4,9 +4,12 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -381,23 +384,152 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
     }
 }
 
-TEST(KaxoFrame, RefusesBadCommandLinesWithStatusTwoAndWritesNothing) {
-    const char* const bad[] = {
-        " 12", "'\t12'", "0x10", "0x1p4", "+5", "inf", "1e", "--png", "--png x.png", "--png x.png 1 2",
-        "--gif x.gif 3", "--gif x.gif --from 3", "--gif x.gif --from 3 --to 2", "--gif x.gif --from 3 --to 4 --fps 51",
-        "--cast x.cast 3", "--cast x.cast --fps 0", "--cast x.cast --view block", "--cells --view blocks 3",
-        "--ansi --colours 8 3",
-        "--cells --ansi 3", "--cells --fps 5 3", "--png x.png --from 1 --to 2 3",
+// The first line of text.
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(KaxoFrame, RefusesBadCommandLinesWithOneLineStatusTwoAndWritesNothing) {
+    const std::string time = " (expected seconds from 0 to 55 as a plain decimal number)";
+    const struct {
+        const char* args;
+        std::string message;
+    } bad[] = {
+        {"", "kaxo-frame: no time given"},
+        {"' 12'", "kaxo-frame: bad time ' 12'" + time},
+        {"'\t12'", "kaxo-frame: bad time '\\t12'" + time},
+        {"0x10", "kaxo-frame: bad time '0x10'" + time},
+        {"0x1p4", "kaxo-frame: bad time '0x1p4'" + time},
+        {"+5", "kaxo-frame: bad time '+5'" + time},
+        {"-1", "kaxo-frame: unknown option '-1'"},
+        {"inf", "kaxo-frame: bad time 'inf'" + time},
+        {"nan", "kaxo-frame: bad time 'nan'" + time},
+        {"55.001", "kaxo-frame: bad time '55.001'" + time},
+        {"1e999", "kaxo-frame: bad time '1e999'" + time},
+        {"1e", "kaxo-frame: bad time '1e'" + time},
+        {"3x", "kaxo-frame: bad time '3x'" + time},
+        {"--cells", "kaxo-frame: no time given"},
+        {"--colour 3", "kaxo-frame: bad value '3' for option '--colour' (expected 16 or 24)"},
+        {"--ansi --colours 8 3", "kaxo-frame: bad value '8' for option '--colours' (expected 16 or 24)"},
+        {"--ansi --colours=256 3", "kaxo-frame: bad value '256' for option '--colours' (expected 16 or 24)"},
+        {"--png x.png --view auto 3", "kaxo-frame: bad value 'auto' for option '--view' (expected cells, blocks or wide)"},
+        {"--cast x.cast --view block", "kaxo-frame: bad value 'block' for option '--view' (expected cells, blocks or wide)"},
+        {"--cast x.cast --fps 0", "kaxo-frame: bad value '0' for option '--fps' (expected a whole number from 1 to 1000)"},
+        {"--png", "kaxo-frame: option '--png' needs a value"},
+        {"--cells=1 3", "kaxo-frame: option '--cells' takes no value"},
+        {"--bogus=1 3", "kaxo-frame: unknown option '--bogus'"},
+        {"-hx", "kaxo-frame: unknown option '-x'"},
+        {"--png x.png", "kaxo-frame: --png takes exactly one time"},
+        {"--png x.png 1 2", "kaxo-frame: --png takes exactly one time"},
+        {"--gif x.gif 3", "kaxo-frame: --gif takes --from and --to, not times"},
+        {"--gif x.gif --from 3", "kaxo-frame: --from needs a --to"},
+        {"--gif x.gif --from 3 --to 2", "kaxo-frame: --to must be at least 0.01 s after --from: '2'"},
+        {"--gif x.gif --to 2", "kaxo-frame: --to needs a --from before it: '2'"},
+        {"--gif x.gif --from 3 --to 4 --fps 51", "kaxo-frame: --gif takes at most 50 fps"},
+        {"--gif x.gif --from 1x --to 2", "kaxo-frame: bad value '1x' for option '--from'" + time},
+        {"--cast x.cast 3", "kaxo-frame: --cast records the whole show, not times"},
+        {"--cells --view blocks 3", "kaxo-frame: --view is for --png, --gif and --cast"},
+        {"--cells --ansi 3", "kaxo-frame: choose one of --cells, --ansi, --png, --gif and --cast"},
+        {"--cells --fps 5 3", "kaxo-frame: --fps is for --gif and --cast"},
+        {"--png x.png --from 1 --to 2 3", "kaxo-frame: --from and --to are for --gif"},
+        {"--png '' 3", "kaxo-frame: empty file name"},
     };
     temp_folder dir;
-    for (const char* args : bad) {
-        const run_result r = kaxo_frame(args[0] == ' ' ? "' 12'" : args, dir.path);
-        EXPECT_EQ(r.status, 2) << args;
-        EXPECT_EQ(r.out, "") << args;
-        EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
-        EXPECT_EQ(access((dir / "x.png").c_str(), F_OK), -1) << args;
-        EXPECT_EQ(access((dir / "x.gif").c_str(), F_OK), -1) << args;
-        EXPECT_EQ(access((dir / "x.cast").c_str(), F_OK), -1) << args;
+    for (const auto& c : bad) {
+        const run_result r = kaxo_frame(c.args, dir.path);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(first_line(r.err), c.message) << c.args;
+        EXPECT_EQ(r.err.find("usage:"), r.err.find('\n') + 1) << c.args << ": the usage follows the one line";
+        EXPECT_EQ(access((dir / "x.png").c_str(), F_OK), -1) << c.args;
+        EXPECT_EQ(access((dir / "x.gif").c_str(), F_OK), -1) << c.args;
+        EXPECT_EQ(access((dir / "x.cast").c_str(), F_OK), -1) << c.args;
+    }
+}
+
+// A shell word that gives text byte for byte, control bytes and all, under any POSIX shell.
+std::string shell_bytes(const std::string& text) {
+    std::string format;
+    char octal[8];
+    for (unsigned char c : text) {
+        std::snprintf(octal, sizeof octal, "\\%03o", c);
+        format += octal;
+    }
+    return "\"$(printf '" + format + "')\"";
+}
+
+// True when text is valid UTF-8 and holds no C0 control but the line ends, DEL or C1 control.
+bool inert_on_a_terminal(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+TEST(KaxoFrame, CraftedNamesAndValuesAreShownEscapedInEveryMessage) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } crafted[] = {
+        {"x\x1b]2;PWNED\x07", "x\\033]2;PWNED\\a"},
+        {"\x1b]52;c;ZWNobyBwd25lZA\x07", "\\033]52;c;ZWNobyBwd25lZA\\a"},
+        {"\x1b[2J", "\\033[2J"},
+        {"\xc2\x9b" "31m", "\\302\\23331m"},
+        {"\x9b" "31m", "\\23331m"},
+        {"\xff\xc0\xaf", "\\377\\300\\257"},
+    };
+    // Each: a command line with the crafted text at @.
+    const char* const commands[] = {
+        "--@ 3", "3 @", "--view @ --png x.png 3", "--colours @ --ansi 3", "--fps @ --cast x.cast",
+        "--gif x.gif --from @ --to 2", "--gif x.gif --from 1 --to @", "--gif x.gif --to @",
+        "--png missing/@ 3", "--gif missing/@ --from 1 --to 1.1", "--cast missing/@ --fps 1",
+    };
+    temp_folder dir;
+    for (const auto& c : crafted) {
+        for (const std::string command : commands) {
+            const std::size_t at = command.find('@');
+            const std::string args = command.substr(0, at) + shell_bytes(c.text) + command.substr(at + 1);
+            const run_result r = kaxo_frame(args, dir.path);
+            EXPECT_NE(r.status, 0) << args;
+            EXPECT_TRUE(inert_on_a_terminal(r.err)) << args << ": " << ::testing::PrintToString(r.err);
+            EXPECT_NE(first_line(r.err).find(c.shown), std::string::npos) << args << ": " << first_line(r.err);
+        }
+    }
+}
+
+TEST(KaxoFrame, HelpAndVersionPrintAndEndWithStatusZeroOrOneWhenTheyCannotBeWritten) {
+    const struct {
+        const char* args;
+        const char* out;
+        int status;
+    } cases[] = {
+        {"--help", "usage: kaxo-frame", 0},
+        {"-h", "usage: kaxo-frame", 0},
+        {"--png x.png --help", "usage: kaxo-frame", 0},  // wins over an incomplete request
+        {"--version", "kaxo-frame 1.0.0\n", 0},
+        {"-V --help", "kaxo-frame 1.0.0\n", 0},
+        {"--help --fps 0", "", 2},  // a bad value is still an error
+    };
+    temp_folder dir;
+    for (const auto& c : cases) {
+        const run_result r = kaxo_frame(c.args, dir.path);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << c.args << ": " << r.out;
+        if (c.status != 0) continue;
+        EXPECT_EQ(r.err, "") << c.args;
+        const run_result full = kaxo_frame(c.args, dir.path, "/dev/full");
+        EXPECT_EQ(full.status, 1) << c.args;
+        EXPECT_EQ(full.err, "kaxo-frame: cannot write standard output: No space left on device\n") << c.args;
     }
 }
 
@@ -427,6 +559,20 @@ TEST(KaxoFrame, AFailedWriteStopsWithOneLineAndStatusOne) {
     }
 }
 
+// The names in folder, sorted, apart from the captured output of kaxo_frame.
+std::vector<std::string> folder_names(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "stdout" && name != "stderr") names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(KaxoFrame, AnExportThatFailsHalfWayLeavesNoPartialFile) {
     // A file size limit of 8 KiB (with its signal ignored) makes the writes past it fail.
     const char* const exports[] = {"--png out 3", "--gif out --from 1 --to 2", "--cast out --fps 1"};
@@ -434,8 +580,64 @@ TEST(KaxoFrame, AnExportThatFailsHalfWayLeavesNoPartialFile) {
     for (const char* args : exports) {
         const run_result r = kaxo_frame(args, dir.path, "", "trap '' XFSZ && ulimit -f 8");
         EXPECT_EQ(r.status, 1) << args;
-        EXPECT_EQ(r.err.rfind("kaxo-frame: cannot write out: ", 0), 0u) << args << ": " << r.err;
-        EXPECT_EQ(access((dir / "out").c_str(), F_OK), -1) << args << ": a partial file was left";
+        EXPECT_EQ(r.err.rfind("kaxo-frame: cannot write 'out': ", 0), 0u) << args << ": " << r.err;
+        EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{}) << args << ": a partial file was left";
+    }
+}
+
+TEST(KaxoFrame, AnInterruptedExportLeavesNoFileAndEndsByItsSignal) {
+    const struct {
+        std::vector<std::string> args;
+        int signal_number;
+    } cases[] = {
+        {{"--cast", "out", "--fps", "1000"}, SIGINT},
+        {{"--cast", "out", "--fps", "1000"}, SIGTERM},
+        {{"--gif", "out", "--from", "0", "--to", "55", "--fps", "50"}, SIGINT},
+        {{"--gif", "out", "--from", "0", "--to", "55", "--fps", "50"}, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        temp_folder dir;
+        const std::string shown = ::testing::PrintToString(c.args) + " " + strsignal(c.signal_number);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (chdir(dir.path.c_str()) != 0) _exit(127);
+            std::vector<char*> argv{const_cast<char*>("kaxo-frame")};
+            for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KAXO_BINARY_DIR "/kaxo-frame", argv.data());
+            _exit(127);
+        }
+        // Mid-way: once the temporary file holds something (within 10 s).
+        bool writing = false;
+        for (int i = 0; i < 2000 && !writing; ++i) {
+            const std::vector<std::string> names = folder_names(dir.path);
+            writing = names.size() == 1 && names[0] != "out" && read_file(dir / names[0]).size() > 0;
+            if (!writing) usleep(5000);
+        }
+        EXPECT_TRUE(writing) << shown;
+        kill(child, c.signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << shown << ": status " << status;
+        EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{}) << shown;
+    }
+}
+
+TEST(KaxoFrame, AnExportReplacesALinkAtItsNameAndGetsANewFilesMode) {
+    const char* const exports[] = {"--png out 3", "--gif out --from 1 --to 1.2", "--cast out --fps 1"};
+    temp_folder dir;
+    for (const char* args : exports) {
+        const run_result r = kaxo_frame(args, dir.path, "", "echo decoy >decoy && ln -sf decoy out && umask 027");
+        ASSERT_EQ(r.status, 0) << args << ": " << r.err;
+        struct stat info {};
+        ASSERT_EQ(lstat((dir / "out").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << args << ": the link was followed";
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << args;
+        EXPECT_EQ(read_file(dir / "decoy"), "decoy\n") << args;
+        const std::vector<std::string> names = folder_names(dir.path);
+        EXPECT_EQ(names, (std::vector<std::string>{"decoy", "out"})) << args;
+        std::remove((dir / "out").c_str());
     }
 }
 

@@ -295,18 +295,4 @@ TEST(GoldenScreens, KaxoFramePrintsWhatTheShowDraws) {
     }
 }
 
-TEST(KaxoFrame, BadInputIsRefusedWithStatusTwoAndNothingOnStandardOutput) {
-    const char* const bad[] = {"", "nan", "inf", "-1", "55.001", "1e999", "--colour 3", "3x", "--cells"};
-    for (const char* args : bad) {
-        const std::string command = std::string(KAXO_BINARY_DIR) + "/kaxo-frame " + args + " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        for (int c; (c = std::fgetc(pipe)) != EOF;) out += static_cast<char>(c);
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
-        EXPECT_EQ(out, "") << args;
-    }
-}
-
 }  // namespace

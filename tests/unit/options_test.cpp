@@ -21,7 +21,7 @@ parsed parse(std::vector<std::string> words) {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     parsed result;
-    char error[256];
+    char error[4096];
     result.action = parse_options(static_cast<int>(words.size()), argv.data(), result.options, error, sizeof error);
     result.error = error;
     // The music name points into argv, which goes away with this call.
@@ -103,28 +103,33 @@ TEST(Options, HelpAndVersionWinOverEverythingElseThatIsValid) {
 }
 
 TEST(Options, BadInputIsOneLineNamingTheArgument) {
+    const std::string count = " (expected a whole number from 1 to 1000)";
+    const std::string seconds = " (expected seconds from 0 to 55 as a plain decimal number)";
+    const std::string view = " (expected cells, blocks, wide or auto)";
+    const std::string colours = " (expected 16, 256 or 24)";
     const struct {
         std::vector<std::string> words;
-        const char* error;
+        std::string error;
     } cases[] = {
-        {{"--fps", "0"}, "kaxo: bad value '0' for option '--fps'"},
-        {{"--fps", "1001"}, "kaxo: bad value '1001' for option '--fps'"},
-        {{"--fps", "-5"}, "kaxo: bad value '-5' for option '--fps'"},
-        {{"--fps", "+5"}, "kaxo: bad value '+5' for option '--fps'"},
-        {{"--fps", " 5"}, "kaxo: bad value ' 5' for option '--fps'"},
-        {{"--fps", "5.5"}, "kaxo: bad value '5.5' for option '--fps'"},
-        {{"--fps", "0x10"}, "kaxo: bad value '0x10' for option '--fps'"},
-        {{"--fps", "99999999999999999999"}, "kaxo: bad value '99999999999999999999' for option '--fps'"},
-        {{"--fps="}, "kaxo: bad value '' for option '--fps'"},
+        {{"--fps", "0"}, "kaxo: bad value '0' for option '--fps'" + count},
+        {{"--fps", "1001"}, "kaxo: bad value '1001' for option '--fps'" + count},
+        {{"--fps", "-5"}, "kaxo: bad value '-5' for option '--fps'" + count},
+        {{"--fps", "+5"}, "kaxo: bad value '+5' for option '--fps'" + count},
+        {{"--fps", " 5"}, "kaxo: bad value ' 5' for option '--fps'" + count},
+        {{"--fps", "5.5"}, "kaxo: bad value '5.5' for option '--fps'" + count},
+        {{"--fps", "0x10"}, "kaxo: bad value '0x10' for option '--fps'" + count},
+        {{"--fps", "99999999999999999999"}, "kaxo: bad value '99999999999999999999' for option '--fps'" + count},
+        {{"--fps="}, "kaxo: bad value '' for option '--fps'" + count},
+        {{"--fp", "0"}, "kaxo: bad value '0' for option '--fp'" + count},  // as the user wrote it
         {{"--fps"}, "kaxo: option '--fps' needs a value"},
-        {{"--view", "tall"}, "kaxo: bad value 'tall' for option '--view'"},
-        {{"--view", "Cells"}, "kaxo: bad value 'Cells' for option '--view'"},
-        {{"--colours", "255"}, "kaxo: bad value '255' for option '--colours'"},
-        {{"--start", "56"}, "kaxo: bad value '56' for option '--start'"},
-        {{"--start", "-1"}, "kaxo: bad value '-1' for option '--start'"},
-        {{"--start", "inf"}, "kaxo: bad value 'inf' for option '--start'"},
-        {{"--colors=8"}, "kaxo: bad value '8' for option '--colors'"},
-        {{"--music", ""}, "kaxo: bad value '' for option '--music'"},
+        {{"--view", "tall"}, "kaxo: bad value 'tall' for option '--view'" + view},
+        {{"--view", "Cells"}, "kaxo: bad value 'Cells' for option '--view'" + view},
+        {{"--colours", "255"}, "kaxo: bad value '255' for option '--colours'" + colours},
+        {{"--start", "56"}, "kaxo: bad value '56' for option '--start'" + seconds},
+        {{"--start", "-1"}, "kaxo: bad value '-1' for option '--start'" + seconds},
+        {{"--start", "inf"}, "kaxo: bad value 'inf' for option '--start'" + seconds},
+        {{"--colors=8"}, "kaxo: bad value '8' for option '--colors'" + colours},
+        {{"--music", ""}, "kaxo: bad value '' for option '--music' (expected a file name)"},
         {{"--music"}, "kaxo: option '--music' needs a value"},
         {{"--mute=yes"}, "kaxo: option '--mute' takes no value"},
         {{"--help=1"}, "kaxo: option '--help' takes no value"},
@@ -144,6 +149,52 @@ TEST(Options, BadInputIsOneLineNamingTheArgument) {
         EXPECT_EQ(p.action, options_action::bad) << ::testing::PrintToString(c.words);
         EXPECT_EQ(p.error, c.error) << ::testing::PrintToString(c.words);
     }
+}
+
+// True when text is valid UTF-8 and holds no C0, DEL or C1 control: nothing a terminal would obey.
+bool inert_on_a_terminal(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;  // C1
+        for (int k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+TEST(Options, CraftedArgumentsAreShownEscapedInEveryMessage) {
+    const char* const crafted[] = {
+        "x\x1b]2;PWNED\x07",              // window title by OSC, ended by BEL
+        "\x1b]52;c;ZWNobyBwd25lZA==\x07",  // clipboard write
+        "\x1b[2J\x1b[31m",                 // CSI: clear the screen, red
+        "\xc2\x9b" "31m",                  // CSI as a C1 control in UTF-8
+        "\x9b" "31m\x9d" "2;t\x9c",        // raw C1 bytes
+        "\xff\xfe\xc0\xaf\xed\xa0\x80",    // invalid UTF-8: stray bytes, an overlong slash, a surrogate
+        "a\x7f\x08\r\n",                   // DEL and cursor moves
+    };
+    for (const char* text : crafted) {
+        const std::vector<std::vector<std::string>> commands = {
+            {std::string("--") + text}, {text}, {"--view", text}, {"--colours", text},
+            {"--fps", text}, {"--start", text}, {"--loop", "--", text},
+        };
+        for (const auto& words : commands) {
+            const parsed p = parse(words);
+            EXPECT_EQ(p.action, options_action::bad);
+            EXPECT_TRUE(inert_on_a_terminal(p.error)) << ::testing::PrintToString(p.error);
+        }
+    }
+    EXPECT_EQ(parse({"--view", "x\x1b]2;PWNED\x07"}).error,
+              "kaxo: bad value 'x\\033]2;PWNED\\a' for option '--view' (expected cells, blocks, wide or auto)");
+    EXPECT_EQ(parse({"caf\xc3\xa9 \xe6\xbc\xa2"}).error, "kaxo: unexpected argument 'caf\xc3\xa9 \xe6\xbc\xa2'");
 }
 
 TEST(Options, UsageNamesEveryOptionAndWhereTheMusicIsLookedFor) {
