@@ -1,5 +1,5 @@
-// Row-kernel versions: the backdrops and glow strokes draw the very same bits with the AVX2 kernels and
-// the default ones.
+// Row-kernel versions: the scenes and glow strokes draw the very same bits with the AVX2 kernels and the
+// default ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,42 +26,51 @@ TEST_F(KernelVersions, ForcingTheDefaultsTurnsTheWiderVersionsOff) {
     EXPECT_EQ(use_avx2_kernels(), avx2_kernels_available());
 }
 
-// Colours of one backdrop at time t, drawn with the default kernels or the widest available.
-void draw_backdrop(void (*scene)(float), float t, bool defaults, colour* out) {
+// Colours and depths of one scene at time t, drawn with the default kernels or the widest available.
+struct drawn {
+    colour colours[buffer_cells];
+    float depths[buffer_cells];
+};
+
+void draw_scene(void (*scene)(float), float t, bool defaults, drawn& out) {
     force_default_kernels(defaults);
     reset_render_buffers();
     scene(t);
-    std::memcpy(out, colour_buffer, sizeof colour_buffer);
+    std::memcpy(out.colours, colour_buffer, sizeof colour_buffer);
+    std::memcpy(out.depths, depth_buffer, sizeof depth_buffer);
 }
 
-TEST_F(KernelVersions, BackdropsDrawTheSameBitsWithEveryVersion) {
+TEST_F(KernelVersions, ScenesDrawTheSameBitsWithEveryVersion) {
     if (!avx2_kernels_available()) GTEST_SKIP() << "this processor runs only the default kernels";
-    struct backdrop {
+    struct scene_span {
         const char* name;
         void (*scene)(float);
         double first, last;
     };
-    const backdrop backdrops[] = {
+    // The backdrops, and the 3-D scenes, whose balls and triangles are drawn by kernels too.
+    const scene_span scenes[] = {
         {"plasma", scene_plasma, 0.0, show_carpet_start},
         {"carpet", scene_carpet, show_carpet_start, show_end},
+        {"ball_lattice", scene_ball_lattice, show_figure_start, show_cubes_start},
+        {"cube_lattice", scene_cube_lattice, show_cubes_start, show_end},
     };
-    // Times spread over each backdrop's span (every pattern and ripple phase of the carpet), and
-    // times outside the show.
+    // Times spread over each scene's span (every pattern and ripple phase of the carpet), and times
+    // outside the show.
     constexpr int times_per_span = 400;
     const float outside[] = {-7.0f, 1e30f, INFINITY, NAN};
-    static colour wide[buffer_cells], narrow[buffer_cells];
-    for (const backdrop& b : backdrops) {
+    static drawn wide, narrow;
+    for (const scene_span& s : scenes) {
         int differ = 0;
         float first_differ = 0.0f;
         for (int i = 0; i < times_per_span + 4; ++i) {
             const float t = i < times_per_span
-                                ? static_cast<float>(b.first + (b.last - b.first) * i / times_per_span)
+                                ? static_cast<float>(s.first + (s.last - s.first) * i / times_per_span)
                                 : outside[i - times_per_span];
-            draw_backdrop(b.scene, t, false, wide);
-            draw_backdrop(b.scene, t, true, narrow);
-            if (std::memcmp(wide, narrow, sizeof wide) != 0 && differ++ == 0) first_differ = t;
+            draw_scene(s.scene, t, false, wide);
+            draw_scene(s.scene, t, true, narrow);
+            if (std::memcmp(&wide, &narrow, sizeof wide) != 0 && differ++ == 0) first_differ = t;
         }
-        EXPECT_EQ(differ, 0) << b.name << " differs first at t=" << first_differ;
+        EXPECT_EQ(differ, 0) << s.name << " differs first at t=" << first_differ;
     }
 }
 
