@@ -71,7 +71,8 @@ KAXO_KERNEL_BODY bool inside(float v, float limit) { return above(v, -limit) & b
 KAXO_KERNEL_BODY bool between(float v, float low, float high) { return above(v, low) & below(v, high); }
 
 // floor(v / step) as whole_steps states it: 3 less one for each of 0, step, 2 step and 3 step that v lies
-// below (NaN gives 3, as every comparison fails).
+// below (NaN gives 3, as every comparison fails). whole_steps is this very function, so the exhaustive
+// check of whole_steps covers the folds of every row kernel version.
 KAXO_KERNEL_BODY float steps_below(float v, float step) {
     const int below_count = static_cast<int>(below(v, 0.0f)) + static_cast<int>(below(v, step)) +
                             static_cast<int>(below(v, 2.0f * step)) + static_cast<int>(below(v, 3.0f * step));
