@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "primitives/kernel_choice.h"
 #include "scenes/scenes.h"
 #include "scenes/show_times.h"
 #include "shading/colour_cube.h"
@@ -29,9 +30,12 @@ constexpr int repeats = 3;
 constexpr std::uint32_t show_last_ms = 55000;
 
 const char* const usage =
-    "usage: kaxo-bench [--json] | kaxo-bench --verify [FILE] | kaxo-bench -h | --help\n"
-    "Prints the drawing, terminal output and pacing figures (--json: as one JSON object), or with\n"
-    "--verify the hash of every frame the show can draw (FILE: each frame's hash written there).";
+    "usage: kaxo-bench [--default-kernels] [--drawing] [--json] | kaxo-bench [--default-kernels] --verify [FILE]\n"
+    "       kaxo-bench -h | --help\n"
+    "Prints the drawing, terminal output and pacing figures (--json: as one JSON object; --drawing: the\n"
+    "drawing figures alone), or with --verify the hash of every frame the show can draw (FILE: each\n"
+    "frame's hash written there). --default-kernels draws with the default row kernels only, never the\n"
+    "AVX2 ones.";
 
 struct scene_entry {
     const char* name;
@@ -54,10 +58,14 @@ constexpr int scene_count = static_cast<int>(sizeof scenes / sizeof scenes[0]);
 
 struct figures {
     double frame_ms;                // median CPU per whole frame (scenes and resolve)
+    double frame_mean_ms;           // mean of the same times: the whole show's drawing per frame
     double scene_ms[scene_count];   // median CPU per call of each scene over the times it is drawn
     int scene_samples[scene_count];  // how many of the times fall in each scene's span
     double cube_build_ms;           // CPU of build_colour_cube, once at start-up
 };
+
+// Which versions of the drawing's row kernels this run uses.
+const char* kernels_in_use() { return use_avx2_kernels() ? "AVX2" : "default (SSE2)"; }
 
 double thread_cpu_ms() {
     timespec ts{};
@@ -101,6 +109,9 @@ figures measure() {
         const float t = sample_time(i);
         samples[i] = least_cpu_ms([t] { draw_frame_at(t); });
     }
+    double total = 0.0;
+    for (int i = 0; i < sample_count; ++i) total += samples[i];
+    f.frame_mean_ms = total / sample_count;
     f.frame_ms = median(samples, sample_count);
 
     for (int s = 0; s < scene_count; ++s) {
@@ -119,8 +130,9 @@ figures measure() {
 void print_text(const figures& f) {
     std::printf("kaxo-bench: CPU per call on one core, median over %d times spread evenly over 0..55 s\n",
                 sample_count);
-    std::printf("(least of %d runs at each time)\n\n", repeats);
+    std::printf("(least of %d runs at each time; %s row kernels)\n\n", repeats, kernels_in_use());
     std::printf("%-16s %8.3f ms\n", "whole frame", f.frame_ms);
+    std::printf("%-16s %8.3f ms\n", "  mean of show", f.frame_mean_ms);
     for (int s = 0; s < scene_count; ++s) {
         std::printf("%-16s %8.3f ms  (%4d times, %5.2f to %5.2f s)\n", scenes[s].name, f.scene_ms[s],
                     f.scene_samples[s], scenes[s].first, scenes[s].last);
@@ -129,11 +141,13 @@ void print_text(const figures& f) {
 }
 
 void print_json(const figures& f) {
-    std::printf("{\"samples\": %d, \"frame_ms\": %.4f, \"scene_ms\": {", sample_count, f.frame_ms);
+    std::printf("{\"samples\": %d, \"frame_ms\": %.4f, \"frame_mean_ms\": %.4f, \"scene_ms\": {", sample_count,
+                f.frame_ms, f.frame_mean_ms);
     for (int s = 0; s < scene_count; ++s) {
         std::printf("%s\"%s\": %.4f", s ? ", " : "", scenes[s].name, f.scene_ms[s]);
     }
-    std::printf("}, \"colour_cube_build_ms\": %.3f", f.cube_build_ms);
+    std::printf("}, \"colour_cube_build_ms\": %.3f, \"row_kernels\": \"%s\"", f.cube_build_ms,
+                use_avx2_kernels() ? "avx2" : "default");
 }
 
 // Draws every frame of the show at 1 ms steps, as the show times them, and prints one FNV-1a 64-bit
@@ -159,6 +173,7 @@ int verify_frames(const char* dump_path) {
         std::perror(dump_path);
         return 1;
     }
+    std::printf("row kernels: %s\n", kernels_in_use());
     std::printf("kaxo-bench --verify: %" PRIu32 " frames (0 to %" PRIu32 " ms), FNV-1a 64 over all: %016" PRIx64 "\n",
                 show_last_ms + 1, show_last_ms, all);
     return 0;
@@ -168,10 +183,15 @@ int verify_frames(const char* dump_path) {
 
 int main(int argc, char** argv) {
     static const option options[] = {
-        {"verify", no_argument, nullptr, 'v'}, {"json", no_argument, nullptr, 'j'},
-        {"help", no_argument, nullptr, 'h'},   {nullptr, 0, nullptr, 0}};
+        {"verify", no_argument, nullptr, 'v'},
+        {"json", no_argument, nullptr, 'j'},
+        {"default-kernels", no_argument, nullptr, 'd'},  // draws with the default (SSE2) row kernels only
+        {"drawing", no_argument, nullptr, 'g'},          // the drawing figures alone
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0}};
     bool verify = false;
     bool json = false;
+    bool drawing_only = false;
     for (int c; (c = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
         if (c == 'h') {
             std::printf("%s\n", usage);
@@ -182,13 +202,17 @@ int main(int argc, char** argv) {
             verify = true;
         } else if (c == 'j') {
             json = true;
+        } else if (c == 'g') {
+            drawing_only = true;
+        } else if (c == 'd') {
+            force_default_kernels(true);
         } else {
             std::fprintf(stderr, "%s\n", usage);
             return 2;
         }
     }
     const int extra = argc - optind;
-    if ((verify && json) || extra > (verify ? 1 : 0)) {
+    if ((verify && (json || drawing_only)) || extra > (verify ? 1 : 0)) {
         std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
@@ -197,6 +221,10 @@ int main(int argc, char** argv) {
     const figures f = measure();
     if (json) {
         print_json(f);
+        if (drawing_only) {
+            std::printf("}\n");
+            return 0;
+        }
         std::printf(", \"terminal_output\": ");
         run_terminal_output_bench(true);
         std::printf(", \"pacing\": ");
@@ -205,6 +233,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     print_text(f);
+    if (drawing_only) return 0;
     run_terminal_output_bench(false);
     run_pacing_bench(false);
     return 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "primitives/kernel_choice.h"
 #include "primitives/light.h"
 #include "shading/render_buffers.h"
 
@@ -15,6 +16,60 @@ void plot_depth(int column, int row, float depth, float red, float green, float 
     depth_buffer[cell] = depth;
     colour_buffer[cell] = {red, green, blue};
 }
+
+namespace {
+
+constexpr int disc_rows = 51;  // rows 0..50
+
+// What the cells of one ball's box share: the disc's centre, squared radius and front depth, the
+// colour at full light and the box.
+struct disc {
+    float centre_column, centre_row, z;
+    double r2;
+    float red, green, blue;
+    int first_column, last_column, first_row, last_row;
+};
+
+// Draws the disc's cells: for each column, the depth and light of every row of the box in a loop
+// without branches (the compiler runs several rows at a time; rows off the disc give values that are
+// never used), then the depth-tested writes of the rows on the disc.
+KAXO_KERNEL_BODY void fill_disc(const disc& ball) {
+    const disc d = ball;  // a copy the writes cannot reach, so it stays in registers
+    const vec3 light_towards = light_dir;
+    double q2[disc_rows];
+    float depth[disc_rows], light[disc_rows];
+    for (int i = d.first_column; i <= d.last_column; ++i) {
+        // Offsets from the cell to the disc centre, in single precision.
+        const float dx = d.centre_column - static_cast<float>(i);
+        const double q = d.r2 - static_cast<double>(dx) * dx;
+        if (q < 0.0) continue;
+        const float h = static_cast<float>(std::sqrt(q));
+        const double h2 = static_cast<double>(h) * h;
+        for (int j = d.first_row; j <= d.last_row; ++j) {
+            const float dy = d.centre_row - static_cast<float>(j);
+            q2[j] = h2 - static_cast<double>(dy) * dy;
+            // Height of the front surface above the centre, in cells of the projected disc.
+            const float dz = static_cast<float>(std::sqrt(q2[j]));
+            depth[j] = d.z + dz;
+            light[j] = square(vec_dot(vec_normalize({dx, dy, dz}), light_towards));
+        }
+        for (int j = d.first_row; j <= d.last_row; ++j) {
+            if (q2[j] < 0.0) continue;
+            const int cell = buffer_index(i, j);
+            if (!(depth[j] >= depth_buffer[cell])) continue;
+            depth_buffer[cell] = depth[j];
+            colour_buffer[cell] = {d.red * light[j], d.green * light[j], d.blue * light[j]};
+        }
+    }
+}
+
+void fill_disc_default(const disc& d) { fill_disc(d); }
+
+#if KAXO_HAS_AVX2_KERNELS
+KAXO_AVX2 void fill_disc_avx2(const disc& d) { fill_disc(d); }
+#endif
+
+}  // namespace
 
 void draw_ball(int index, float red, float green, float blue) {
     const float *ball = ball_table[index];
@@ -35,28 +90,13 @@ void draw_ball(int index, float red, float green, float blue) {
     const int first_row = box_edge(min_f(top, bottom), 50.0f);
     const int last_row = box_edge(max_f(top, bottom), 50.0f);
 
-    const float centre_column = 40.0f + x;
-    const float centre_row = 25.0f + y;
-    const double r2 = square(r);
-    for (int i = first_column; i <= last_column; ++i) {
-        // Offsets from the cell to the disc centre, in single precision.
-        const float dx = centre_column - static_cast<float>(i);
-        const double q = r2 - static_cast<double>(dx) * dx;
-        if (q < 0.0) continue;
-        const float h = static_cast<float>(std::sqrt(q));
-        const double h2 = static_cast<double>(h) * h;
-        for (int j = first_row; j <= last_row; ++j) {
-            const float dy = centre_row - static_cast<float>(j);
-            const double q2 = h2 - static_cast<double>(dy) * dy;
-            if (q2 < 0.0) continue;
-            // Height of the front surface above the centre, in cells of the projected disc.
-            const float dz = static_cast<float>(std::sqrt(q2));
-            const float depth = z + dz;
-            const int cell = buffer_index(i, j);
-            if (!(depth >= depth_buffer[cell])) continue;  // hidden: skip the lighting
-            const float light = square(vec_dot(vec_normalize({dx, dy, dz}), light_dir));
-            depth_buffer[cell] = depth;
-            colour_buffer[cell] = {red * light, green * light, blue * light};
-        }
+    const disc d{40.0f + x, 25.0f + y, z, square(r), red, green, blue,
+                 first_column, last_column, first_row, last_row};
+#if KAXO_HAS_AVX2_KERNELS
+    if (use_avx2_kernels()) {
+        fill_disc_avx2(d);
+        return;
     }
+#endif
+    fill_disc_default(d);
 }

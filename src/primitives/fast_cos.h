@@ -53,8 +53,12 @@ inline float fast_cos(float v) {
 
 // fast_cos of each of the N arguments in in[], into out[]: the very same floats, in passes over the
 // whole block (reduction and series, table look-up, combination, then the rare slow cases) that the
-// compiler can run several arguments at a time. Called per row by the plasma.
+// compiler can run several arguments at a time. Called per row by the backdrops' row kernels, into
+// which it is always inlined so that each kernel version vectorises it for its own instruction set.
 template <int N>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void fast_cos_block(const float* in, float* out) {
     using namespace fast_cos_detail;
     double cos_part[N], sin_part[N], step_cos[N], step_sin[N];

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "primitives/kernel_choice.h"
 #include "primitives/vector.h"
 #include "shading/render_buffers.h"
 
@@ -34,34 +35,48 @@ int scan_bound(double v, int limit) {
     return static_cast<int>(v);
 }
 
-double clamp_to(double v, float low, float high) {
-    if (v < low) return low;
-    if (v > high) return high;
-    return v;
+// v within low..high; NaN stays NaN. Quiet comparisons and selects, so a scan vectorises.
+KAXO_KERNEL_BODY double clamp_to(double v, float low, float high) {
+    const double at_most_high = std::isgreater(v, static_cast<double>(high)) ? static_cast<double>(high) : v;
+    return std::isless(v, static_cast<double>(low)) ? static_cast<double>(low) : at_most_high;
 }
 
-// A divisor fixed for a whole scan. When it is a power of two, the product with its inverse is the
-// very same double as the quotient (both are the exact result, rounded once), and a product is
-// much cheaper than a division.
-struct divisor {
-    double value, inverse;
-    bool power_of_two;
+// What a segment's scan shares: the line y = k x + b, the segment's box, k^2 + 1, the width and the rows.
+struct segment_scan {
+    double k, b;
+    float xmin, xmax, ymin, ymax;
+    double k2_plus_1, width;
+    int first_row, last_row;
 };
 
-divisor make_divisor(double v) {
-    int exponent = 0;
-    const double inverse = 1.0 / v;
-    const bool power = std::isnormal(v) && std::isnormal(inverse) && std::frexp(v, &exponent) == 0.5;
-    return {v, inverse, power};
+// Raises the glow of column i's cells in the scan's rows (column is that column of glow_buffer) to
+// the segment's coverage, the falloff 1 / (1 + (d/w)^6) at distance d from a stroke of width w. No
+// branch per cell: quiet comparisons and selects, so that the compiler runs several rows at a time.
+KAXO_KERNEL_BODY void scan_column(const segment_scan& scan, int i, float* column) {
+    const segment_scan s = scan;  // a copy the stores to column cannot reach, so it stays in registers
+    for (int j = s.first_row; j <= s.last_row; ++j) {
+        // Foot of the perpendicular from the cell point (i, j), clamped into the box: the line is
+        // monotonic, so this is the segment's nearest point.
+        const double foot_x = (i + s.k * (j - s.b)) / s.k2_plus_1;
+        const double foot_y = s.k * foot_x + s.b;
+        const double ex = i - clamp_to(foot_x, s.xmin, s.xmax);
+        const double ey = j - clamp_to(foot_y, s.ymin, s.ymax);
+        const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
+        const double r = d / s.width;
+        const float g = static_cast<float>(1.0 / (1.0 + r * r * r * r * r * r));
+        column[j] = std::isgreaterequal(g, column[j]) ? g : column[j];
+    }
 }
 
-double divide(double x, const divisor& d) { return d.power_of_two ? x * d.inverse : x / d.value; }
-
-// Falloff of a cell at distance d (cells) from a stroke of the given width: 1 / (1 + (d/w)^6).
-float coverage(float d, const divisor& width) {
-    const double r = divide(d, width);
-    return static_cast<float>(1.0 / (1.0 + r * r * r * r * r * r));
+void scan_columns_default(const segment_scan& s, int first_column, int last_column) {
+    for (int i = first_column; i <= last_column; ++i) scan_column(s, i, &glow_buffer[buffer_index(i, 0)]);
 }
+
+#if KAXO_HAS_AVX2_KERNELS
+KAXO_AVX2 void scan_columns_avx2(const segment_scan& s, int first_column, int last_column) {
+    for (int i = first_column; i <= last_column; ++i) scan_column(s, i, &glow_buffer[buffer_index(i, 0)]);
+}
+#endif
 
 }  // namespace
 
@@ -92,22 +107,14 @@ void draw_glow_segment(float x0, float y0, float x1, float y1, float width) {
     const int first_row = scan_bound(whole_cell(ymin, screen_rows) - margin, screen_rows);
     const int last_row = scan_bound(whole_cell(ymax, screen_rows) + margin, screen_rows);
 
-    const divisor k2_plus_1 = make_divisor(k * k + 1.0);
-    const divisor width_divisor = make_divisor(width);
-    for (int i = first_column; i <= last_column; ++i) {
-        for (int j = first_row; j <= last_row; ++j) {
-            // Foot of the perpendicular from the cell point (i, j), clamped into the box: the
-            // line is monotonic, so this is the segment's nearest point.
-            const double foot_x = divide(i + k * (j - b), k2_plus_1);
-            const double foot_y = k * foot_x + b;
-            const double ex = i - clamp_to(foot_x, xmin, xmax);
-            const double ey = j - clamp_to(foot_y, ymin, ymax);
-            const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
-            const float g = coverage(d, width_divisor);
-            float &glow = glow_buffer[buffer_index(i, j)];
-            if (g >= glow) glow = g;
-        }
+    const segment_scan scan{k, b, xmin, xmax, ymin, ymax, k * k + 1.0, width, first_row, last_row};
+#if KAXO_HAS_AVX2_KERNELS
+    if (use_avx2_kernels()) {
+        scan_columns_avx2(scan, first_column, last_column);
+        return;
     }
+#endif
+    scan_columns_default(scan, first_column, last_column);
 }
 
 // The curve P(t) = P0 + A (t^2 - 1) + B (t - 1) passes P0 at t = 1, P1 at t = 4 and P2 at t = 8;

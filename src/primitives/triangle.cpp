@@ -3,6 +3,7 @@
 #include "primitives/triangle.h"
 
 #include "primitives/ball.h"
+#include "primitives/kernel_choice.h"
 #include "primitives/light.h"
 #include "primitives/vector.h"
 
@@ -16,6 +17,52 @@ vec3 face_normal(vec3 e1, vec3 e2) {
     return {static_cast<float>(y1 * e2.z - z1 * e2.y), static_cast<float>(z1 * e2.x - x1 * e2.z),
             static_cast<float>(x1 * e2.y - y1 * e2.x)};
 }
+
+// What the cells of one triangle's screen box share: the projected corners and setup terms in double,
+// the corners' depths, the lit colour and the box (columns and rows j, j running downwards).
+struct triangle_box {
+    double q0x, q0y, q1x, q2x;
+    double dc1, dc2, ddet, p1x_minus_p0x;
+    double z0, z1, z2;
+    float r, g, b;
+    int first_column, last_column, first_row, last_row;
+};
+
+constexpr int box_rows = 51;  // j = 0..50
+
+// Plots the triangle's cells of the box: a column's three weights for all its rows at once, a loop
+// without branches that the compiler runs several rows at a time, then the depth-tested writes of the
+// cells whose weights all lie within 0..100.
+KAXO_KERNEL_BODY void fill_box(const triangle_box& box) {
+    const triangle_box t = box;  // a copy the writes cannot reach, so it stays in registers
+    double wa[box_rows], wb[box_rows], wc[box_rows];
+    for (int i = t.first_column; i <= t.last_column; ++i) {
+        const double u = i - 40;
+        const double u_p0y = u * t.q0y;
+        const double column_term = (t.q0x - u) * t.dc1;
+        const double hundred_u = 100.0 * u;
+        for (int j = t.first_row; j <= t.last_row; ++j) {
+            const double v = j - 25;
+            const double f = v * t.q0x - u_p0y;
+            wa[j] = 100.0 * (t.p1x_minus_p0x * f + column_term) / t.ddet;
+            wb[j] = (t.dc2 * wa[j] + 100.0 * f) / t.dc1;
+            wc[j] = (hundred_u - t.q1x * wb[j] - t.q2x * wa[j]) / t.q0x;
+        }
+        for (int j = t.first_row; j <= t.last_row; ++j) {
+            if (!(wa[j] >= 0.0 && wa[j] <= 100.0)) continue;
+            if (!(wb[j] >= 0.0 && wb[j] <= 100.0)) continue;
+            if (!(wc[j] >= 0.0 && wc[j] <= 100.0)) continue;
+            const float depth = static_cast<float>((wc[j] * t.z0 + wb[j] * t.z1 + wa[j] * t.z2) / 100.0);
+            plot_depth(i, 50 - j, depth, t.r, t.g, t.b);
+        }
+    }
+}
+
+void fill_box_default(const triangle_box& box) { fill_box(box); }
+
+#if KAXO_HAS_AVX2_KERNELS
+KAXO_AVX2 void fill_box_avx2(const triangle_box& box) { fill_box(box); }
+#endif
 
 }  // namespace
 
@@ -57,27 +104,13 @@ void draw_triangle(int slot, float red, float green, float blue) {
 
     // Per-cell terms in double. a, b, c are the weights of P2, P1, P0 in hundredths; c comes
     // from the x relation, which decides the edge cells.
-    const double q0x = p0x, q0y = p0y, q1x = p1x, q2x = p2x;
-    const double dc1 = c1, dc2 = c2, ddet = det;
-    const double p1x_minus_p0x = q1x - q0x;
-    const double z0 = v0.z, z1 = v1.z, z2 = v2.z;
-    for (int i = first_column; i <= last_column; ++i) {
-        const double u = i - 40;
-        const double u_p0y = u * q0y;
-        const double column_term = (q0x - u) * dc1;
-        const double hundred_u = 100.0 * u;
-        for (int j = first_row; j <= last_row; ++j) {
-            const double v = j - 25;
-            const double f = v * q0x - u_p0y;
-            // Each weight is tested as soon as it is known, so cells outside stop at the first division.
-            const double wa = 100.0 * (p1x_minus_p0x * f + column_term) / ddet;
-            if (!(wa >= 0.0 && wa <= 100.0)) continue;
-            const double wb = (dc2 * wa + 100.0 * f) / dc1;
-            if (!(wb >= 0.0 && wb <= 100.0)) continue;
-            const double wc = (hundred_u - q1x * wb - q2x * wa) / q0x;
-            if (!(wc >= 0.0 && wc <= 100.0)) continue;
-            const float depth = static_cast<float>((wc * z0 + wb * z1 + wa * z2) / 100.0);
-            plot_depth(i, 50 - j, depth, r, g, b);
-        }
+    const triangle_box box{p0x, p0y, p1x, p2x, c1, c2, det, static_cast<double>(p1x) - p0x,
+                           v0.z, v1.z, v2.z, r, g, b, first_column, last_column, first_row, last_row};
+#if KAXO_HAS_AVX2_KERNELS
+    if (use_avx2_kernels()) {
+        fill_box_avx2(box);
+        return;
     }
+#endif
+    fill_box_default(box);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "primitives/fast_cos.h"
+#include "primitives/kernel_choice.h"
 #include "primitives/lib_trig.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
@@ -51,40 +52,80 @@ constexpr square_carpet thirds = {3, 2.0f, 4.0f, 2.0f, 3.0f};  // Sierpinski car
 constexpr square_carpet halves = {5, 1.5f, 4.5f, 3.0f, 2.0f};  // carpet of quarters of five levels
 
 
+// The probes below are written without a branch per sample: every level is tested and folded, and
+// the answers are combined with selects, so that a loop over a row of samples vectorises. The floats
+// are those of testing level by level and stopping at the first answer. Comparisons are the quiet
+// ones (std::isless and std::isgreater: false for NaN, like < and >, but they raise no invalid-operation
+// flag), since the compiler will not turn a comparison that may raise a flag into a vector select.
+
+// v < limit, quietly.
+KAXO_KERNEL_BODY bool below(float v, float limit) { return std::isless(v, limit); }
+
+// v > limit, quietly.
+KAXO_KERNEL_BODY bool above(float v, float limit) { return std::isgreater(v, limit); }
+
 // Strictly between -limit and limit; false for NaN.
-bool inside(float v, float limit) { return -limit < v && v < limit; }
+KAXO_KERNEL_BODY bool inside(float v, float limit) { return above(v, -limit) & below(v, limit); }
 
 // Strictly between low and high; false for NaN.
-bool between(float v, float low, float high) { return low < v && v < high; }
+KAXO_KERNEL_BODY bool between(float v, float low, float high) { return above(v, low) & below(v, high); }
+
+// floor(v / step) as whole_steps states it: 3 less one for each of 0, step, 2 step and 3 step that v lies
+// below (NaN gives 3, as every comparison fails). whole_steps is this very function, so the exhaustive
+// check of whole_steps covers the folds of every row kernel version.
+KAXO_KERNEL_BODY float steps_below(float v, float step) {
+    const int below_count = static_cast<int>(below(v, 0.0f)) + static_cast<int>(below(v, step)) +
+                            static_cast<int>(below(v, 2.0f * step)) + static_cast<int>(below(v, 3.0f * step));
+    return static_cast<float>(3 - below_count);
+}
 
 // Stretches one half of -300..300 over the whole range, times 30 / 29. v lies within -310.4..310.4
 // (the probe's range, or a fold's result), so the shifted value is 0, at least 2^-15 away from 0 or
-// up to 610.4, where whole_steps stands in for floor(shifted / 300).
-float fold_bar(float v) {
+// up to 610.4, where steps_below stands in for floor(shifted / 300). Values past a probe's answer are
+// folded too and then ignored, whatever they are.
+KAXO_KERNEL_BODY float fold_bar(float v) {
     const float shifted = v + bar_range;
-    const float wrapped = shifted - bar_range * whole_steps(shifted, bar_range);
+    const float wrapped = shifted - bar_range * steps_below(shifted, bar_range);
     return (2.0f * wrapped - bar_range) * bar_stretch_numerator / bar_stretch_denominator;
 }
 
 // Stretches each cell of the given size over the whole square. v lies within 0..6 (the square, or a
-// fold's result), where whole_steps stands in for floor(v / cell).
-float fold_square(float v, float cell, float stretch) {
-    return stretch * (v - cell * whole_steps(v, cell));
+// fold's result), where steps_below stands in for floor(v / cell).
+KAXO_KERNEL_BODY float fold_square(float v, float cell, float stretch) {
+    return stretch * (v - cell * steps_below(v, cell));
+}
+
+// probe_bars: outside the range, or on no bar of the seven levels, answers 1.
+KAXO_KERNEL_BODY float bars_at(float a, float b) {
+    const bool outside = !(inside(a, bar_range) & inside(b, bar_range));
+    bool on_bar = false;
+#pragma GCC unroll 8
+    for (int n = 0; n < bar_levels; ++n) {
+        if (n % 2 == 0) {
+            on_bar = on_bar | (inside(a, bar_half_width) & inside(b, bar_half_length));
+            b = fold_bar(b);
+        } else {
+            on_bar = on_bar | (inside(a, bar_half_length) & inside(b, bar_half_width));
+            a = fold_bar(a);
+        }
+    }
+    return static_cast<float>(outside | !on_bar);
 }
 
 // 1 in a hole of the carpet or outside the square 0..6 (after the shift by 3), 0 on the carpet.
-float probe_square(const square_carpet& carpet, float a, float b) {
+KAXO_KERNEL_BODY float square_at(const square_carpet& carpet, float a, float b) {
     float e = a + square_shift;
     float f = b + square_shift;
-    if (e > square_side || e < 0.0f || f > square_side || f < 0.0f) return 1.0f;
+    const bool outside = above(e, square_side) | below(e, 0.0f) | above(f, square_side) | below(f, 0.0f);
+    bool in_hole = false;
+#pragma GCC unroll 8
     for (int n = 0; n < carpet.levels; ++n) {
-        if (between(e, carpet.hole_low, carpet.hole_high) && between(f, carpet.hole_low, carpet.hole_high)) {
-            return 1.0f;
-        }
+        in_hole = in_hole | (between(e, carpet.hole_low, carpet.hole_high) &
+                             between(f, carpet.hole_low, carpet.hole_high));
         e = fold_square(e, carpet.cell, carpet.stretch);
         f = fold_square(f, carpet.cell, carpet.stretch);
     }
-    return 0.0f;
+    return static_cast<float>(outside | in_hole);
 }
 
 // trunc(t / 3) mod 3 as 0, 1 or 2. The quotient is truncated and reduced as a float (exact for
@@ -98,48 +139,27 @@ int pattern_at(float t) {
     return p < 0 ? p + pattern_count : p;
 }
 
-// Result 0 or 1 of the pattern's probe at the rippled view point (a, b).
-float probe(int pattern, float a, float b) {
-    if (pattern == pattern_thirds) return probe_thirds(a, b);
-    if (pattern == pattern_halves) return probe_halves(a, b);
-    return probe_bars(bar_probe_scale * a, bar_probe_scale * b);
-}
-
 float positive_part(float v) { return v > 0.0f ? v : 0.0f; }
 
 }  // namespace
 
-float whole_steps(float v, float step) {
-    if (v < 0.0f) return -1.0f;
-    if (v < step) return 0.0f;
-    if (v < 2.0f * step) return 1.0f;
-    return v < 3.0f * step ? 2.0f : 3.0f;
-}
+float whole_steps(float v, float step) { return steps_below(v, step); }
 
-float probe_bars(float a, float b) {
-    if (!inside(a, bar_range) || !inside(b, bar_range)) return 1.0f;
-    for (int n = 0; n < bar_levels; ++n) {
-        if (n % 2 == 0) {
-            if (inside(a, bar_half_width) && inside(b, bar_half_length)) return 0.0f;
-            b = fold_bar(b);
-        } else {
-            if (inside(a, bar_half_length) && inside(b, bar_half_width)) return 0.0f;
-            a = fold_bar(a);
-        }
-    }
-    return 1.0f;
-}
+float probe_bars(float a, float b) { return bars_at(a, b); }
 
-float probe_thirds(float a, float b) { return probe_square(thirds, a, b); }
+float probe_thirds(float a, float b) { return square_at(thirds, a, b); }
 
-float probe_halves(float a, float b) { return probe_square(halves, a, b); }
+float probe_halves(float a, float b) { return square_at(halves, a, b); }
 
 namespace {
 
-// View-space x of each column's two sub-samples and y of each row's two: they never change, so they
-// are worked out once rather than per sample.
+// Samples in one row of sub-samples: two per column.
+constexpr int row_samples = 2 * screen_columns;
+
+// View-space x of each column's two sub-samples, in row order (column x's at 2x and 2x + 1), and y of
+// each row's two: they never change, so they are worked out once rather than per sample.
 struct sample_grid {
-    float px[screen_columns][2];
+    float px[row_samples];
     float py[screen_rows][2];
 };
 
@@ -148,7 +168,7 @@ sample_grid make_sample_grid() {
     for (int x = 0; x < screen_columns; ++x) {
         for (int i = 0; i < 2; ++i) {
             const float column = static_cast<float>(x) + (static_cast<float>(i) - half) * sub_sample_step;
-            g.px[x][i] = view_span * (half - column / column_extent);
+            g.px[2 * x + i] = view_span * (half - column / column_extent);
         }
     }
     for (int y = 0; y < screen_rows; ++y) {
@@ -162,23 +182,61 @@ sample_grid make_sample_grid() {
 
 const sample_grid grid = make_sample_grid();
 
-// Count (0..4) of the cell's 2 x 2 samples for which the pattern's probe answers 1. View space: px
-// runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the top to +3.13
-// at the bottom; (U, W) is that point turned by the view angle (sine S, cosine C), (a, b) it rippled.
-int cell_count(int pattern, float S, float C, float ripple, int x, int y) {
-    int count = 0;
-    for (int j = 0; j < 2; ++j) {
-        const float py = grid.py[y][j];
-        for (int i = 0; i < 2; ++i) {
-            const float px = grid.px[x][i];
-            const float U = S * px + C * py;
-            const float W = C * px - S * py;
-            const float R = 1.0f + ripple_strength * ripple * fast_cos(U + W);
-            count += probe(pattern, U * R, W * R) == 1.0f ? 1 : 0;
+// What a frame's samples share: the pattern, the view turn (sine S, cosine C) and the ripple's
+// strength 0.25 sin(3t).
+struct carpet_view {
+    int pattern;
+    float S, C, ripple;
+};
+
+// Answers (0 or 1) of the pattern's probe for one row of sub-samples at view-space y = py. View
+// space: px runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the
+// top to +3.13 at the bottom; (U, W) is that point turned by the view angle, (a, b) it rippled.
+KAXO_KERNEL_BODY void sample_row(const carpet_view& v, float py, float* answer) {
+    float U[row_samples], W[row_samples], argument[row_samples], cosine[row_samples];
+    for (int s = 0; s < row_samples; ++s) {
+        U[s] = v.S * grid.px[s] + v.C * py;
+        W[s] = v.C * grid.px[s] - v.S * py;
+        argument[s] = U[s] + W[s];
+    }
+    fast_cos_block<row_samples>(argument, cosine);
+    float a[row_samples], b[row_samples];
+    for (int s = 0; s < row_samples; ++s) {
+        const float R = 1.0f + v.ripple * cosine[s];
+        a[s] = U[s] * R;
+        b[s] = W[s] * R;
+    }
+    if (v.pattern == pattern_thirds) {
+        for (int s = 0; s < row_samples; ++s) answer[s] = square_at(thirds, a[s], b[s]);
+    } else if (v.pattern == pattern_halves) {
+        for (int s = 0; s < row_samples; ++s) answer[s] = square_at(halves, a[s], b[s]);
+    } else {
+        for (int s = 0; s < row_samples; ++s) {
+            answer[s] = bars_at(bar_probe_scale * a[s], bar_probe_scale * b[s]);
         }
     }
-    return count;
 }
+
+// Count (0..4) of each cell's 2 x 2 samples that answer 1, for every cell of the screen.
+using cell_counts = int[screen_rows][screen_columns];
+
+KAXO_KERNEL_BODY void count_cells(const carpet_view& v, cell_counts& counts) {
+    float upper[row_samples], lower[row_samples];
+    for (int y = 0; y < screen_rows; ++y) {
+        sample_row(v, grid.py[y][0], upper);
+        sample_row(v, grid.py[y][1], lower);
+        for (int x = 0; x < screen_columns; ++x) {
+            const float sum = (upper[2 * x] + upper[2 * x + 1]) + (lower[2 * x] + lower[2 * x + 1]);
+            counts[y][x] = static_cast<int>(sum);  // a whole number 0..4
+        }
+    }
+}
+
+void count_cells_default(const carpet_view& v, cell_counts& counts) { count_cells(v, counts); }
+
+#if KAXO_HAS_AVX2_KERNELS
+KAXO_AVX2 void count_cells_avx2(const carpet_view& v, cell_counts& counts) { count_cells(v, counts); }
+#endif
 
 }  // namespace
 
@@ -189,6 +247,7 @@ void scene_carpet(float t) {
     const float S = lib_sin(view_angle);
     const float C = pattern == pattern_bars ? -lib_cos(view_angle) : lib_cos(view_angle);
     const float ripple = lib_sin(ripple_rate * t);
+    const carpet_view view{pattern, S, C, ripple_strength * ripple};
 
     // A cell's colour depends only on its count, so the five colours are made once per frame.
     colour by_count[samples_per_cell + 1];
@@ -198,12 +257,22 @@ void scene_carpet(float t) {
                                  positive_part(lib_sin(t + s))};
     }
 
+    static cell_counts counts;
+#if KAXO_HAS_AVX2_KERNELS
+    if (use_avx2_kernels()) {
+        count_cells_avx2(view, counts);
+    } else {
+        count_cells_default(view, counts);
+    }
+#else
+    count_cells_default(view, counts);
+#endif
     for (int y = 0; y < screen_rows; ++y) {
         for (int x = 0; x < screen_columns; ++x) {
             const int cell = buffer_index(x, y);
             if (!(depth_buffer[cell] <= backdrop_depth)) continue;  // something nearer is already there
             depth_buffer[cell] = backdrop_depth;
-            colour_buffer[cell] = by_count[cell_count(pattern, S, C, ripple, x, y)];
+            colour_buffer[cell] = by_count[counts[y][x]];
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "primitives/fast_cos.h"
+#include "primitives/kernel_choice.h"
 #include "primitives/lib_trig.h"
 #include "primitives/vector.h"
 #include "scenes/scenes.h"
@@ -22,7 +23,7 @@ constexpr float blue_amplitude = 0.5f;
 
 // Ring term of one centre from the cosine of its ring argument k d (k the wave number, d the
 // distance): (1 + cos(k d)) / 2, within 0..1.
-float ring(float cosine) { return (1.0f + cosine) / 2.0f; }
+KAXO_KERNEL_BODY float ring(float cosine) { return (1.0f + cosine) / 2.0f; }
 
 // Squared offsets, in double, of every column and every row from one centre: the single-precision
 // difference widened and squared, as vec_distance forms them. The offset in z is 0 and adds nothing.
@@ -43,9 +44,41 @@ void measure_offsets(vec3 centre, squared_offsets& out) {
 }
 
 // vec_distance from cell (x, y, 0) to the centre the offsets were measured from.
-float distance(const squared_offsets& o, int x, int y) {
+KAXO_KERNEL_BODY float distance(const squared_offsets& o, int x, int y) {
     return static_cast<float>(std::sqrt(o.column[x] + o.row[y]));
 }
+
+// Green of every cell, the product of both ring terms, for wave number k: row by row in passes, the
+// ring arguments of the whole row (a loop of independent square roots and products), then their
+// cosines a block at a time, then the products.
+using green_plane = float[screen_rows][screen_columns];
+
+KAXO_KERNEL_BODY void ring_greens(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
+                                  green_plane& green) {
+    float argument1[screen_columns], argument2[screen_columns];
+    float cosine1[screen_columns], cosine2[screen_columns];
+    for (int y = 0; y < screen_rows; ++y) {
+        for (int x = 0; x < screen_columns; ++x) {
+            argument1[x] = k * distance(offsets1, x, y);
+            argument2[x] = k * distance(offsets2, x, y);
+        }
+        fast_cos_block<screen_columns>(argument1, cosine1);
+        fast_cos_block<screen_columns>(argument2, cosine2);
+        for (int x = 0; x < screen_columns; ++x) green[y][x] = ring(cosine1[x]) * ring(cosine2[x]);
+    }
+}
+
+void ring_greens_default(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
+                         green_plane& green) {
+    ring_greens(k, offsets1, offsets2, green);
+}
+
+#if KAXO_HAS_AVX2_KERNELS
+KAXO_AVX2 void ring_greens_avx2(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
+                                green_plane& green) {
+    ring_greens(k, offsets1, offsets2, green);
+}
+#endif
 
 }  // namespace
 
@@ -64,23 +97,22 @@ void scene_plasma(float t) {
     measure_offsets(centre1, offsets1);
     measure_offsets(centre2, offsets2);
 
-    // Row by row in passes: the ring arguments of the whole row, a loop of independent square roots
-    // and products; their cosines, a block at a time; then the depth-tested writes.
-    float argument1[screen_columns], argument2[screen_columns];
-    float cosine1[screen_columns], cosine2[screen_columns];
+    static green_plane green;
+#if KAXO_HAS_AVX2_KERNELS
+    if (use_avx2_kernels()) {
+        ring_greens_avx2(k, offsets1, offsets2, green);
+    } else {
+        ring_greens_default(k, offsets1, offsets2, green);
+    }
+#else
+    ring_greens_default(k, offsets1, offsets2, green);
+#endif
     for (int y = 0; y < screen_rows; ++y) {
-        for (int x = 0; x < screen_columns; ++x) {
-            argument1[x] = k * distance(offsets1, x, y);
-            argument2[x] = k * distance(offsets2, x, y);
-        }
-        fast_cos_block<screen_columns>(argument1, cosine1);
-        fast_cos_block<screen_columns>(argument2, cosine2);
         for (int x = 0; x < screen_columns; ++x) {
             const int i = buffer_index(x, y);
             if (!(depth_buffer[i] <= backdrop_depth)) continue;  // something nearer is already there
-            const float green = ring(cosine1[x]) * ring(cosine2[x]);
             depth_buffer[i] = backdrop_depth;
-            colour_buffer[i] = colour{plasma_red, green, blue};
+            colour_buffer[i] = colour{plasma_red, green[y][x], blue};
         }
     }
 }

@@ -66,8 +66,11 @@ int main(int argc, char** argv) {
     console_set_title(startup_title);
     console_set_size(screen_columns, screen_rows);
     console_hide_cursor();
+    // The colour cube is built within the settling pause, which only waits for what is left of it.
+    const std::uint32_t settle_start = clock_ms();
     build_colour_cube();
-    clock_pause(settle_ms);
+    const std::uint32_t building_ms = clock_ms() - settle_start;
+    if (building_ms < settle_ms) clock_pause(settle_ms - building_ms);
     console_clear();
     if (!options.mute && start_music(music) == music_outcome::escape) {
         audio_free();
