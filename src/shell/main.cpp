@@ -16,6 +16,7 @@ constexpr std::uint32_t settle_ms = 100;
 constexpr std::uint32_t farewell_ms = 500;
 constexpr int status_bad_usage = 2;
 constexpr int status_write_failed = 1;
+constexpr std::size_t quoted_name_capacity = 400;  // a longer name is cut short in the message
 
 // Ends an informational run (--help, --version): 0, or 1 with a message when stdout failed.
 int finish_output() {
@@ -49,11 +50,14 @@ int main(int argc, char** argv) {
             break;
     }
     // A music file asked for by name must be there: falling back to another would surprise.
-    if (!options.mute && options.music != nullptr && !music_file_usable(options.music)) {
-        std::snprintf(error, sizeof error, "kaxo: no music file at '%s' (it must be a regular file)", options.music);
+    music_places places;
+    list_music_places(options.music, places);
+    if (!options.mute && !prepare_music(places, options.music != nullptr)) {
+        char quoted[quoted_name_capacity];
+        quote_music_name(options.music, quoted, sizeof quoted);
+        std::snprintf(error, sizeof error, "kaxo: no music file at '%s' (it must be a regular file)", quoted);
         return bad_usage(error);
     }
-    const char* music = options.mute ? nullptr : find_music(options.music);
     console_choose_view(options.view);
     console_choose_colours(options.colours);
     timeline_limit_fps(options.fps);
@@ -65,16 +69,19 @@ int main(int argc, char** argv) {
     build_colour_cube();
     clock_pause(settle_ms);
     console_clear();
-    if (!options.mute && start_music(music) == music_outcome::escape) {
+    if (!options.mute && start_music(options.start) == music_outcome::escape) {
         audio_free();
         return 0;
     }
-    for (;;) {
-        run_timeline();
+    // The first run begins at the chosen time; a loop starts again from the beginning.
+    for (double from = options.start;; from = 0.0) {
+        run_timeline(from);
         if (!options.loop) break;
         restart_music();
     }
-    audio_free();
+    stop_music();
     clock_pause(farewell_ms);
+    console_restore();  // the terminal first: the line about the music goes on the normal screen
+    print_music_line();
     return 0;
 }

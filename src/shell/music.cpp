@@ -1,10 +1,10 @@
-// Music start-up: finds the music file, checks the audio layer and starts the music playing.
+// Music: finds the music file, checks the audio layer, starts the music and says afterwards why
+// it could not be played.
 #include "shell/music.h"
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/audio.h"
 #include "platform/message_box.h"
@@ -14,57 +14,183 @@ namespace {
 constexpr std::uint32_t required_version = 0x0204;
 constexpr int default_device = -1;
 constexpr std::uint32_t sample_rate = 44100;
-#ifdef _WIN32
-constexpr char path_separator = '\\';
-#else
-constexpr char path_separator = '/';
-#endif
+constexpr const char* parent_folder = "../";
+constexpr const char* no_answer = "the disk did not answer";
+constexpr std::size_t line_capacity = 1024;
 
-char found_path[music_path_capacity];
 std::uint32_t music_stream = 0;
+bool music_named = false;
+const char* named_path = nullptr;
+bool line_registered = false;
 
-// Writes folder, separator and name into out; false when it does not fit.
-bool join(char* out, std::size_t size, const char* folder, const char* name) {
-    const int length = std::snprintf(out, size, "%s%c%s", folder, path_separator, name);
-    return length > 0 && static_cast<std::size_t>(length) < size;
+// Adds path to places unless it is there already.
+void add_place(music_places& places, const char* path) {
+    for (int i = 0; i < places.count; ++i) {
+        if (std::strcmp(places.paths[i], path) == 0) return;
+    }
+    if (places.count >= music_max_places || std::strlen(path) >= music_path_capacity) return;
+    std::strcpy(places.paths[places.count++], path);
+}
+
+// The folder `relative` names from folder, with each leading "../" taking off one of folder's
+// last components so that the path reads plainly. False when it does not fit.
+bool resolve_from(char* out, std::size_t size, const char* folder, const char* relative) {
+    if (std::strlen(folder) >= size) return false;
+    std::strcpy(out, folder);
+    const std::size_t up = std::strlen(parent_folder);
+    while (std::strncmp(relative, parent_folder, up) == 0) {
+        char* last = std::strrchr(out, '/');
+        char* last_back = std::strrchr(out, '\\');
+        if (last_back != nullptr && (last == nullptr || last_back > last)) last = last_back;
+        if (last == nullptr || last == out) break;  // the root keeps what is left as it is
+        *last = '\0';
+        relative += up;
+    }
+    char joined[music_path_capacity];
+    if (!program_join(joined, sizeof joined, out, relative)) return false;
+    if (std::strlen(joined) >= size) return false;
+    std::strcpy(out, joined);
+    return true;
+}
+
+// The length of the valid UTF-8 sequence at text that is not a control character, or 0.
+std::size_t printable_sequence(const unsigned char* text) {
+    const unsigned char lead = text[0];
+    if (lead >= 0x20 && lead < 0x7f) return 1;
+    std::size_t length = 0;
+    unsigned int lowest = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        lowest = 0xa0;  // U+0080..U+009F are the C1 controls
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        lowest = 0x800;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    unsigned int code = lead & (0x7fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((text[i] & 0xc0) != 0x80) return 0;
+        code = code << 6 | (text[i] & 0x3fu);
+    }
+    const bool surrogate = code >= 0xd800 && code <= 0xdfff;
+    return code < lowest || surrogate || code > 0x10ffff ? 0 : length;
+}
+
+char failure_line[line_capacity];
+bool line_noted = false;
+bool line_printed = false;
+
+void finish_at_exit() {
+    stop_music();
+    print_music_line();
 }
 }  // namespace
 
-bool music_beside_program(char* out, std::size_t size) {
-    char folder[music_path_capacity];
-    if (!program_dir(folder, sizeof folder)) return false;
-    return join(out, size, folder, music_file);
-}
-
-bool music_file_usable(const char* path) {
-    struct stat status;
-    return path != nullptr && stat(path, &status) == 0 && (status.st_mode & S_IFMT) == S_IFREG;
-}
-
-const char* find_music(const char* chosen) {
-    if (chosen != nullptr) return chosen;
-    if (music_beside_program(found_path, sizeof found_path) && music_file_usable(found_path)) return found_path;
-    if (join(found_path, sizeof found_path, music_data_dir, music_file) && music_file_usable(found_path)) {
-        return found_path;
+void list_music_places(const char* chosen, music_places& places) {
+    places.count = 0;
+    if (chosen != nullptr) {
+        add_place(places, chosen);
+        return;
     }
-    if (music_file_usable(music_file)) return music_file;
-    return nullptr;
+    char folder[music_path_capacity];
+    char path[music_path_capacity];
+    if (program_dir(folder, sizeof folder)) {
+        if (program_join(path, sizeof path, folder, music_file)) add_place(places, path);
+        char data[music_path_capacity];
+        if (resolve_from(data, sizeof data, folder, music_data_from_bin) &&
+            program_join(path, sizeof path, data, music_file)) {
+            add_place(places, path);
+        }
+    }
+    if (program_join(path, sizeof path, music_data_dir, music_file)) add_place(places, path);
+    add_place(places, music_file);
 }
 
-music_outcome start_music(const char* path) {
-    music_stream = 0;
+bool prepare_music(const music_places& places, bool named) {
+    const char* paths[music_max_places];
+    for (int i = 0; i < places.count; ++i) paths[i] = places.paths[i];
+    music_stream = places.count > 0 ? audio_stream_create_file(paths, places.count) : 0;
+    music_named = named;
+    named_path = named && places.count > 0 ? places.paths[0] : nullptr;
+    if (!named || music_stream == 0) return true;
+    const audio_lookup look = audio_stream_lookup(music_stream, named_music_wait_ms);
+    return look != audio_lookup::missing && look != audio_lookup::not_regular;
+}
+
+music_outcome start_music(double from_seconds) {
     if ((audio_version() >> 16) != required_version || !audio_init(default_device, sample_rate)) {
         const message_box_close closed = message_box_show(audio_notice_caption, audio_notice_text, audio_notice_ms);
         return closed == message_box_close::escape ? music_outcome::escape : music_outcome::error_box;
     }
-    if (path == nullptr) return music_outcome::no_music;
-    const std::uint32_t stream = audio_stream_create_file(path);
-    if (stream == 0) return music_outcome::no_music;
-    audio_play(stream, false);
-    music_stream = stream;
+    // The look has most likely ended by now; when it has not, playback waits for it.
+    const audio_lookup look = audio_stream_lookup(music_stream, 0);
+    if (look != audio_lookup::pending && look != audio_lookup::found) return music_outcome::no_music;
+    if (!audio_play(music_stream, from_seconds)) return music_outcome::no_music;
+    // After the audio layer's own exit handler is registered, so that this one runs first, while
+    // the stream is still known; the show gives the terminal back before it exits.
+    if (!line_registered) line_registered = std::atexit(finish_at_exit) == 0;
     return music_outcome::playing;
 }
 
 void restart_music() {
-    if (music_stream != 0) audio_play(music_stream, true);
+    if (music_stream != 0) audio_play(music_stream, 0.0);
+}
+
+void quote_music_name(const char* name, char* out, std::size_t size) {
+    if (size == 0) return;
+    std::size_t used = 0;
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(name);
+    while (*text != '\0') {
+        std::size_t length = *text == '\\' ? 0 : printable_sequence(text);
+        char escaped[5];
+        const char* piece = reinterpret_cast<const char*>(text);
+        std::size_t piece_length = length;
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", *text);
+            piece = escaped;
+            piece_length = 4;
+            length = 1;
+        }
+        if (used + piece_length >= size) break;
+        std::memcpy(out + used, piece, piece_length);
+        used += piece_length;
+        text += length;
+    }
+    out[used] = '\0';
+}
+
+bool music_failure_line(char* out, std::size_t size) {
+    if (size > 0) out[0] = '\0';
+    if (music_stream == 0) return false;
+    const char* path = audio_stream_path(music_stream);
+    const char* reason = audio_stream_failure(music_stream);
+    if (path == nullptr && music_named) {
+        path = named_path;
+        if (reason == nullptr && audio_stream_lookup(music_stream, 0) == audio_lookup::pending) reason = no_answer;
+    }
+    if (path == nullptr || reason == nullptr) return false;
+    char quoted[music_path_capacity];
+    quote_music_name(path, quoted, sizeof quoted);
+    const int length = std::snprintf(out, size, "kaxo: could not play '%s': %s", quoted, reason);
+    return length > 0 && static_cast<std::size_t>(length) < size;
+}
+
+void stop_music() {
+    if (!line_noted) {
+        line_noted = true;
+        if (!music_failure_line(failure_line, sizeof failure_line)) failure_line[0] = '\0';
+    }
+    audio_free();
+}
+
+void print_music_line() {
+    if (!line_noted || line_printed) return;
+    line_printed = true;
+    if (failure_line[0] == '\0') return;
+    std::fprintf(stderr, "%s\n", failure_line);
+    std::fflush(stderr);
 }
