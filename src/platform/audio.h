@@ -9,6 +9,11 @@ std::uint32_t audio_version();
 // Opens the output device (-1 = default) at the given rate. False on failure.
 bool audio_init(int device, std::uint32_t frequency);
 
+// Why the last audio_init failed, with the sound system's own words where it gave some (e.g.
+// "the default device could not be opened: No such file or directory"); null after a success or
+// before any call. Stays valid until the next audio_init.
+const char* audio_init_failure();
+
 // Longest list of places audio_stream_create_file looks in, and the longest path of one.
 constexpr int audio_max_paths = 6;
 constexpr int audio_path_capacity = 4096;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -56,6 +57,11 @@ constexpr const char* failure_denied = "permission denied";
 constexpr const char* failure_unopened = "the file could not be opened";
 constexpr const char* failure_unread = "the file could not be read";
 constexpr const char* failure_not_mp3 = "not an MP3 file";
+constexpr const char* failure_in_use = "the device is already open or still in use";
+constexpr const char* failure_open = "the default device could not be opened";
+constexpr const char* failure_setup = "the default device does not take 16-bit stereo";
+constexpr std::size_t init_failure_capacity = 256;
+char init_failure[init_failure_capacity];
 
 // One decoded chunk, written by the playback thread only.
 constexpr std::size_t decode_chunk_bytes = 16384;
@@ -360,17 +366,29 @@ void audio_at_exit() { audio_free(); }
 
 std::uint32_t audio_version() { return interface_version; }
 
+const char* audio_init_failure() { return init_failure[0] != '\0' ? init_failure : nullptr; }
+
 // Only the default device (-1) is offered; a second call while the device is open fails.
 bool audio_init(int device, std::uint32_t frequency) {
-    if (player_abandoned || device != -1 || output != nullptr || frequency == 0) return false;
+    init_failure[0] = '\0';
+    if (player_abandoned || device != -1 || output != nullptr || frequency == 0) {
+        std::snprintf(init_failure, sizeof init_failure, "%s", failure_in_use);
+        return false;
+    }
     const signals_held held;  // the device's plugins may start threads of their own
     snd_lib_error_set_handler(quiet_alsa);
     alsa_touched = true;
     snd_pcm_t* pcm = nullptr;
     // Non-blocking open: a busy device fails at once instead of holding up the show.
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, output_channels,
-                           frequency, 1, output_latency_us) < 0) {
+    const int opened = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (opened < 0) {
+        std::snprintf(init_failure, sizeof init_failure, "%s: %s", failure_open, snd_strerror(opened));
+        return false;
+    }
+    const int set = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, output_channels,
+                                       frequency, 1, output_latency_us);
+    if (set < 0) {
+        std::snprintf(init_failure, sizeof init_failure, "%s: %s", failure_setup, snd_strerror(set));
         snd_pcm_close(pcm);
         return false;
     }

@@ -23,6 +23,7 @@ constexpr const char* close_command = "close kaxo_music";
 constexpr const char* failure_missing = "no such file";
 constexpr const char* failure_not_regular = "not a regular file";
 constexpr const char* failure_unplayable = "the system's player could not open it";
+constexpr const char* failure_no_device = "there is no wave output device";
 constexpr double longest_start_seconds = 3600.0;
 constexpr auto request_poll = std::chrono::milliseconds(10);
 // Longest wait at free for the player thread to close the music; one still opening it is left to
@@ -121,6 +122,8 @@ void stop_player() {
 }  // namespace
 
 std::uint32_t audio_version() { return interface_version; }
+
+const char* audio_init_failure() { return initialised ? nullptr : failure_no_device; }
 
 // MCI picks its own device and rate; only the presence of a wave output device is checked.
 bool audio_init(int, std::uint32_t) {

@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
     clock_pause(settle_ms);
     console_clear();
     if (!options.mute && start_music(options.start) == music_outcome::escape) {
-        audio_free();
+        stop_music();
+        console_restore();
+        print_music_line();
         return 0;
     }
     // The first run begins at the chosen time; a loop starts again from the beginning.

@@ -17,8 +17,11 @@ constexpr std::uint32_t sample_rate = 44100;
 constexpr const char* parent_folder = "../";
 constexpr const char* no_answer = "the disk did not answer";
 constexpr std::size_t line_capacity = 1024;
+constexpr const char* wrong_version = "the audio layer has the wrong version";
 
 std::uint32_t music_stream = 0;
+// Why no device opened, in the sound system's words, for the line after the show.
+char no_sound_line[line_capacity];
 bool music_named = false;
 const char* named_path = nullptr;
 bool line_registered = false;
@@ -122,7 +125,12 @@ bool prepare_music(const music_places& places, bool named) {
 }
 
 music_outcome start_music(double from_seconds) {
-    if ((audio_version() >> 16) != required_version || !audio_init(default_device, sample_rate)) {
+    no_sound_line[0] = '\0';
+    const bool usable = (audio_version() >> 16) == required_version;
+    if (!usable || !audio_init(default_device, sample_rate)) {
+        const char* reason = usable ? audio_init_failure() : wrong_version;
+        std::snprintf(no_sound_line, sizeof no_sound_line, "kaxo: no sound: %s", reason != nullptr ? reason : "");
+        if (!line_registered) line_registered = std::atexit(finish_at_exit) == 0;
         const message_box_close closed = message_box_show(audio_notice_caption, audio_notice_text, audio_notice_ms);
         return closed == message_box_close::escape ? music_outcome::escape : music_outcome::error_box;
     }
@@ -165,6 +173,10 @@ void quote_music_name(const char* name, char* out, std::size_t size) {
 
 bool music_failure_line(char* out, std::size_t size) {
     if (size > 0) out[0] = '\0';
+    if (no_sound_line[0] != '\0') {
+        const int length = std::snprintf(out, size, "%s", no_sound_line);
+        return length > 0 && static_cast<std::size_t>(length) < size;
+    }
     if (music_stream == 0) return false;
     const char* path = audio_stream_path(music_stream);
     const char* reason = audio_stream_failure(music_stream);

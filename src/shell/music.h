@@ -58,7 +58,8 @@ void list_music_places(const char* chosen, music_places& places);
 bool prepare_music(const music_places& places, bool named);
 
 // Checks the audio layer, then starts the prepared music playing from from_seconds (0 to 55). When
-// audio is unusable, shows the no-sound notice, which closes after audio_notice_ms or on a key.
+// audio is unusable, shows the no-sound notice, which closes after audio_notice_ms or on a key,
+// and notes why for the line after the show.
 // Called once by main, after the screen is cleared and before the timeline starts.
 music_outcome start_music(double from_seconds);
 
@@ -69,8 +70,9 @@ void restart_music();
 // valid UTF-8 written as \xNN escapes, so that it is safe to print on a terminal; cut short to fit.
 void quote_music_name(const char* name, char* out, std::size_t size);
 
-// Writes into out (size bytes) the line that says why named or found music could not be played
-// ("kaxo: could not play 'x.wav': not an MP3 file", no newline); false, with out empty, when
+// Writes into out (size bytes) the line that says why no sound device opened ("kaxo: no sound:
+// ..." in the sound system's words), or else why named or found music could not be played
+// ("kaxo: could not play 'x.wav': not an MP3 file"); no newline. False, with out empty, when
 // there is nothing to say.
 bool music_failure_line(char* out, std::size_t size);
 

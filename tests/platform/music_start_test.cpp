@@ -75,6 +75,9 @@ TEST_F(MusicStart, NoDeviceShowsTheNoticeAndGoesOnSilently) {
     fs::create_symlink(shipped_music, dir_ / music_file);
     route("{ type hw card 31 device 0 }");
     EXPECT_EQ(start(nullptr), music_outcome::error_box);
+    char line[1024];
+    ASSERT_TRUE(music_failure_line(line, sizeof line));
+    EXPECT_EQ(std::string(line).rfind("kaxo: no sound: the default device could not be opened: ", 0), 0u) << line;
 }
 
 TEST_F(MusicStart, OutcomesAndTheLineAfterTheShow) {
