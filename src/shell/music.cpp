@@ -23,7 +23,7 @@ std::uint32_t music_stream = 0;
 // Why no device opened, in the sound system's words, for the line after the show.
 char no_sound_line[line_capacity];
 bool music_named = false;
-const char* named_path = nullptr;
+char named_path[music_path_capacity];
 bool line_registered = false;
 
 // Adds path to places unless it is there already.
@@ -118,7 +118,7 @@ bool prepare_music(const music_places& places, bool named) {
     for (int i = 0; i < places.count; ++i) paths[i] = places.paths[i];
     music_stream = places.count > 0 ? audio_stream_create_file(paths, places.count) : 0;
     music_named = named;
-    named_path = named && places.count > 0 ? places.paths[0] : nullptr;
+    std::snprintf(named_path, sizeof named_path, "%s", named && places.count > 0 ? places.paths[0] : "");
     if (!named || music_stream == 0) return true;
     const audio_lookup look = audio_stream_lookup(music_stream, named_music_wait_ms);
     return look != audio_lookup::missing && look != audio_lookup::not_regular;
@@ -180,7 +180,7 @@ bool music_failure_line(char* out, std::size_t size) {
     if (music_stream == 0) return false;
     const char* path = audio_stream_path(music_stream);
     const char* reason = audio_stream_failure(music_stream);
-    if (path == nullptr && music_named) {
+    if (path == nullptr && music_named && named_path[0] != '\0') {
         path = named_path;
         if (reason == nullptr && audio_stream_lookup(music_stream, 0) == audio_lookup::pending) reason = no_answer;
     }
