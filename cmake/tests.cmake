@@ -35,7 +35,8 @@ file(GLOB KAXO_E2E_SCRIPTS CONFIGURE_DEPENDS tests/e2e/*.sh)
 foreach(script ${KAXO_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:kaxo> $<TARGET_FILE:kaxo-frame> ${CMAKE_SOURCE_DIR})
-  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300)
+  # 77: the script found this machine lacks what it tests (it says what).
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
 
 file(GLOB KAXO_BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)

@@ -8,7 +8,7 @@ packages=(g++ make cmake pkg-config libmpg123-dev libasound2-dev)
 frame_packages=(libpng-dev libfreetype-dev libgif-dev fonts-dejavu-core)
 case "${1:-run}" in
   run | pictures) packages+=("${frame_packages[@]}") ;;
-  test) packages+=("${frame_packages[@]}" libgtest-dev libvterm-dev tmux asciinema locales man-db) ;;
+  test) packages+=("${frame_packages[@]}" libgtest-dev libvterm-dev tmux asciinema locales man-db fuse3 python3-fusepy) ;;
   music) packages+=(lame) ;;
   windows) packages+=(g++-mingw-w64-x86-64-posix) ;;
   wine) packages+=("${frame_packages[@]}" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 tmux gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;

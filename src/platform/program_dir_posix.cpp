@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 bool program_dir(char* out, std::size_t size) {
@@ -21,5 +22,15 @@ bool program_dir(char* out, std::size_t size) {
     }
     // The root folder keeps its one slash.
     slash[slash == out ? 1 : 0] = '\0';
+    return true;
+}
+
+bool program_join(char* out, std::size_t size, const char* folder, const char* name) {
+    if (size == 0) return false;
+    const int length = std::snprintf(out, size, "%s%c%s", folder, '/', name);
+    if (length <= 0 || static_cast<std::size_t>(length) >= size) {
+        out[0] = '\0';
+        return false;
+    }
     return true;
 }

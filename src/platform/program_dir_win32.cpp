@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 bool program_dir(char* out, std::size_t size) {
@@ -22,5 +23,15 @@ bool program_dir(char* out, std::size_t size) {
         return false;
     }
     *separator = '\0';
+    return true;
+}
+
+bool program_join(char* out, std::size_t size, const char* folder, const char* name) {
+    if (size == 0) return false;
+    const int length = std::snprintf(out, size, "%s%c%s", folder, '\\', name);
+    if (length <= 0 || static_cast<std::size_t>(length) >= size) {
+        out[0] = '\0';
+        return false;
+    }
     return true;
 }

@@ -51,13 +51,14 @@ int main(int argc, char** argv) {
             break;
     }
     // A music file asked for by name must be there: falling back to another would surprise.
-    if (!options.mute && options.music != nullptr && !music_file_usable(options.music)) {
+    music_places places;
+    list_music_places(options.music, places);
+    if (!options.mute && !prepare_music(places, options.music != nullptr)) {
         static char shown[quoted_text_capacity(music_path_capacity)];
         quote_for_terminal(options.music, shown, sizeof shown);
         std::snprintf(error, sizeof error, "kaxo: no music file at '%s' (it must be a regular file)", shown);
         return bad_usage(error);
     }
-    const char* music = options.mute ? nullptr : find_music(options.music);
     console_choose_view(options.view);
     console_choose_colours(options.colours);
     timeline_limit_fps(options.fps);
@@ -72,16 +73,21 @@ int main(int argc, char** argv) {
     const std::uint32_t building_ms = clock_ms() - settle_start;
     if (building_ms < settle_ms) clock_pause(settle_ms - building_ms);
     console_clear();
-    if (!options.mute && start_music(music) == music_outcome::escape) {
-        audio_free();
+    if (!options.mute && start_music(options.start) == music_outcome::escape) {
+        stop_music();
+        console_restore();
+        print_music_line();
         return 0;
     }
-    for (;;) {
-        run_timeline();
+    // The first run begins at the chosen time; a loop starts again from the beginning.
+    for (double from = options.start;; from = 0.0) {
+        run_timeline(from);
         if (!options.loop) break;
         restart_music();
     }
-    audio_free();
+    stop_music();
     clock_pause(farewell_ms);
+    console_restore();  // the terminal first: the line about the music goes on the normal screen
+    print_music_line();
     return 0;
 }

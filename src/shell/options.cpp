@@ -131,10 +131,8 @@ options_action parse_options(int argc, char** argv, kaxo_options& options, char*
 }
 
 void print_usage(std::FILE* out) {
-    char path[music_path_capacity];
-    static char beside[quoted_text_capacity(music_path_capacity)];
-    if (music_beside_program(path, sizeof path)) quote_for_terminal(path, beside, sizeof beside);
-    else std::snprintf(beside, sizeof beside, "beside the program");
+    music_places places;
+    list_music_places(nullptr, places);
     std::fprintf(out,
                  "Usage: kaxo [OPTION]...\n"
                  "A 55-second text-mode show of real-time effects with music. ESC ends it.\n"
@@ -156,15 +154,19 @@ void print_usage(std::FILE* out) {
                  "      --fps N         draw at most N frames per second (%d to %d); by default\n"
                  "                      frames follow each other as fast as the clock moves on\n"
                  "\n"
-                 "Without --music, the music is the first of these that exists:\n"
-                 "  %s\n"
-                 "  %s/%s\n"
-                 "  %s in the current folder\n"
+                 "Without --music, the music is the first of these that exists:\n",
+                 fps_limit_lowest, fps_limit_highest);
+    for (int i = 0; i < places.count; ++i) {
+        const bool here = std::strcmp(places.paths[i], music_file) == 0;
+        static char shown[quoted_text_capacity(music_path_capacity)];
+        quote_for_terminal(places.paths[i], shown, sizeof shown);
+        std::fprintf(out, "  %s%s\n", shown, here ? " in the current folder" : "");
+    }
+    std::fprintf(out,
                  "and without any, the show plays silently.\n"
                  "\n"
                  "Exit status: 0 when the show ends or ESC is pressed, 1 when the terminal goes away,\n"
-                 "2 for a bad command line; a signal ends it with the signal's own status.\n",
-                 fps_limit_lowest, fps_limit_highest, beside, music_data_dir, music_file, music_file);
+                 "2 for a bad command line; a signal ends it with the signal's own status.\n");
 }
 
 void print_version(std::FILE* out) { std::fprintf(out, "kaxo %s\n", KAXO_VERSION); }

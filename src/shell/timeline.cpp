@@ -7,6 +7,7 @@
 #include "shell/present.h"
 
 namespace {
+constexpr double ms_per_second = 1000.0;
 float show_start_ms = 0.0f;
 frame_pacing show_pacing;
 
@@ -57,7 +58,11 @@ float paced_frame_time(frame_pacing& pacing, float start_ms) {
 
 void timeline_limit_fps(int fps_limit) { pacing_reset(show_pacing, fps_limit); }
 
-void run_timeline() {
-    show_start_ms = static_cast<float>(clock_ms());
+float timeline_origin_ms(std::uint32_t now_ms, double start_seconds) {
+    return static_cast<float>(static_cast<double>(now_ms) - start_seconds * ms_per_second);
+}
+
+void run_timeline(double start_seconds) {
+    show_start_ms = timeline_origin_ms(clock_ms(), start_seconds);
     run_phases(next_frame_time, draw_and_present);
 }

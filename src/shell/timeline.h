@@ -32,6 +32,10 @@ float paced_frame_time(frame_pacing& pacing, float start_ms);
 // main before the first run.
 void timeline_limit_fps(int fps_limit);
 
-// Runs the show on the real clock, presenting every frame; returns when the show is over. Can be
-// called again to run the show once more from its start.
-void run_timeline();
+// The clock reading at which a show that begins start_seconds into itself started, so that a frame
+// at clock reading now_ms has t = now_ms - origin (in seconds). start_seconds: 0 to 55.
+float timeline_origin_ms(std::uint32_t now_ms, double start_seconds);
+
+// Runs the show on the real clock from start_seconds (0 to 55) into it, presenting every frame;
+// returns when the show is over. Can be called again to run the show once more.
+void run_timeline(double start_seconds);

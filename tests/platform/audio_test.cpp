@@ -1,7 +1,6 @@
 // Audio layer against real ALSA and libmpg123: ALSA's default device is routed by a configuration
 // of the test's own to a raw file, a null sink or a card that does not exist.
 #include "platform/audio.h"
-#include "platform/audio_test_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +27,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::uint32_t create_stream(const std::string& music) {
+    const char* paths[] = {music.c_str()};
+    return audio_stream_create_file(paths, 1);
+}
+
+// Waits until the stream's playback has ended; false on timeout.
+bool wait_idle(std::uint32_t stream, std::uint32_t timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (audio_stream_busy(stream)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 constexpr char shipped_music[] = KAXO_SOURCE_DIR "/kaxo.mp3";
 constexpr std::uint32_t sample_rate = 44100;
@@ -124,8 +139,6 @@ class AudioTest : public ::testing::Test {
 
     void TearDown() override {
         audio_free();
-        audio_seam_fail_init(false);
-        audio_seam_set_version(0);
         if (had_config_) {
             setenv("ALSA_CONFIG_PATH", old_config_.c_str(), 1);
         } else {
@@ -152,15 +165,17 @@ class AudioTest : public ::testing::Test {
     void route_to_null() { route_default("{ type null }"); }
     std::string raw_path() const { return path("played.raw"); }
 
-    // Plays one file through the layer into raw_path() and returns what was played.
-    std::vector<char> play_to_file(const std::string& music) {
+    // Plays one file through the layer, from from_seconds, into raw_path() and returns what was
+    // played.
+    std::vector<char> play_to_file(const std::string& music, double from_seconds = 0.0) {
         route_to_file();
         StderrCapture capture(path("stderr.txt"));
         EXPECT_TRUE(audio_init(-1, sample_rate));
-        const std::uint32_t stream = audio_stream_create_file(music.c_str());
+        const std::uint32_t stream = create_stream(music);
         EXPECT_NE(stream, 0u);
-        EXPECT_TRUE(audio_play(stream, false));
-        EXPECT_TRUE(audio_seam_wait_idle(play_timeout_ms));
+        EXPECT_TRUE(audio_play(stream, from_seconds));
+        EXPECT_TRUE(wait_idle(stream, play_timeout_ms));
+        EXPECT_EQ(audio_stream_failure(stream), nullptr);
         audio_free();
         EXPECT_EQ(capture.text(), "");
         return read_bytes(raw_path());
@@ -230,29 +245,75 @@ TEST_F(AudioTest, DamagedMusicPlaysWhatDecodes) {
     }
 }
 
-// Files that hold no MPEG audio give no stream, and neither library says a word about it.
-// Each refused at once: none may hold up the show's start (a FIFO without a writer would block
-// an ordinary open, /dev/zero and a long run of zeros an unbounded search for music).
-TEST_F(AudioTest, FilesWithoutMusicGiveNoStream) {
+// Playing from a time gives the rest of the music, sample for sample as played from the start.
+TEST_F(AudioTest, PlayingFromATimeGivesTheRestOfTheMusic) {
+    ASSERT_TRUE(fs::exists(shipped_music)) << "the show's music is missing: " << shipped_music;
+    const std::vector<char> whole = play_to_file(shipped_music);
+    std::remove(raw_path().c_str());
+    const std::vector<char> rest = play_to_file(shipped_music, 50.0);
+    const std::size_t skipped = static_cast<std::size_t>(50.0 * sample_rate * frame_bytes);
+    ASSERT_GT(whole.size(), skipped);
+    ASSERT_EQ(rest.size(), whole.size() - skipped);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + static_cast<long>(skipped)));
+}
+
+// Files that hold no MPEG audio do not play, each with its reason and at once: none may hold up
+// the show (a FIFO without a writer would block an ordinary open, /dev/zero and a long run of
+// zeros an unbounded search for music); neither library says a word about it.
+TEST_F(AudioTest, FilesWithoutMusicFailWithTheirReason) {
     write_bytes(path("empty.mp3"), {});
     std::string text;
     for (int i = 0; i < 400; ++i) text += "This is not music, only a text file named .mp3.\n";
     write_bytes(path("text.mp3"), std::vector<char>(text.begin(), text.end()));
     write_bytes(path("zeros.mp3"), std::vector<char>(16 << 20, 0));
     ASSERT_EQ(mkfifo(path("fifo.mp3").c_str(), 0600), 0);
-    const std::string cases[] = {path("missing.mp3"), path("empty.mp3"), path("text.mp3"),
-                                 dir_path(),          path("fifo.mp3"),  "/dev/zero",
-                                 path("zeros.mp3")};
+    struct Case {
+        std::string music;
+        audio_lookup lookup;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {path("missing.mp3"), audio_lookup::missing, "no such file"},
+        {dir_path(), audio_lookup::not_regular, "not a regular file"},
+        {path("fifo.mp3"), audio_lookup::not_regular, "not a regular file"},
+        {"/dev/zero", audio_lookup::not_regular, "not a regular file"},
+        {path("empty.mp3"), audio_lookup::found, "not an MP3 file"},
+        {path("text.mp3"), audio_lookup::found, "not an MP3 file"},
+        {path("zeros.mp3"), audio_lookup::found, "not an MP3 file"},
+    };
     route_to_null();
     StderrCapture capture(path("stderr.txt"));
     ASSERT_TRUE(audio_init(-1, sample_rate));
-    for (const std::string& music : cases) {
-        SCOPED_TRACE(music);
-        EXPECT_EQ(audio_stream_create_file(music.c_str()), 0u);
-        EXPECT_FALSE(audio_play(0, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.music);
+        const std::uint32_t stream = create_stream(c.music);
+        ASSERT_NE(stream, 0u);
+        EXPECT_EQ(audio_stream_lookup(stream, 5000), c.lookup);
+        EXPECT_EQ(audio_play(stream, 0.0), c.lookup == audio_lookup::found);
+        EXPECT_TRUE(wait_idle(stream, 5000));
+        ASSERT_NE(audio_stream_failure(stream), nullptr);
+        EXPECT_STREQ(audio_stream_failure(stream), c.failure);
     }
     audio_free();
     EXPECT_EQ(capture.text(), "");
+}
+
+// The look takes the first regular file of the list, and tells which.
+TEST_F(AudioTest, LookTakesTheFirstRegularFile) {
+    ASSERT_EQ(mkfifo(path("fifo.mp3").c_str(), 0600), 0);
+    const std::string missing = path("missing.mp3");
+    const std::string fifo = path("fifo.mp3");
+    const char* paths[] = {missing.c_str(), fifo.c_str(), shipped_music, missing.c_str()};
+    const std::uint32_t stream = audio_stream_create_file(paths, 4);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(audio_stream_lookup(stream, 5000), audio_lookup::found);
+    EXPECT_STREQ(audio_stream_path(stream), shipped_music);
+    EXPECT_EQ(audio_stream_failure(stream), nullptr);
+    EXPECT_EQ(audio_stream_create_file(paths, 0), 0u);
+    EXPECT_EQ(audio_stream_create_file(paths, audio_max_paths + 1), 0u);
+    const std::string too_long(audio_path_capacity, 'x');
+    const char* long_paths[] = {too_long.c_str()};
+    EXPECT_EQ(audio_stream_create_file(long_paths, 1), 0u);
 }
 
 // Default routed to cards that do not exist; ALSA has complaints about the first and the last.
@@ -264,26 +325,11 @@ TEST_F(AudioTest, NoDeviceFailsInitQuietly) {
         route_default(route);
         StderrCapture capture(path("stderr.txt"));
         EXPECT_FALSE(audio_init(-1, sample_rate));
-        EXPECT_EQ(audio_stream_create_file(shipped_music), 0u);
-        EXPECT_FALSE(audio_play(1, false));
+        EXPECT_FALSE(audio_play(create_stream(shipped_music), 0.0));
         audio_free();
         audio_free();
         EXPECT_EQ(capture.text(), "");
     }
-}
-
-TEST_F(AudioTest, SeamForcesWrongVersionAndFailedInit) {
-    EXPECT_EQ(audio_version() >> 16, 0x0204u);
-    audio_seam_set_version(0x02030011u);
-    EXPECT_EQ(audio_version(), 0x02030011u);
-    audio_seam_set_version(0);
-    EXPECT_EQ(audio_version() >> 16, 0x0204u);
-
-    route_to_null();
-    audio_seam_fail_init(true);
-    EXPECT_FALSE(audio_init(-1, sample_rate));
-    audio_seam_fail_init(false);
-    EXPECT_TRUE(audio_init(-1, sample_rate));
 }
 
 TEST_F(AudioTest, FreeIsSafeAtAnyTimeAndTheDeviceOpensAgain) {
@@ -297,17 +343,21 @@ TEST_F(AudioTest, FreeIsSafeAtAnyTimeAndTheDeviceOpensAgain) {
     EXPECT_TRUE(audio_init(-1, sample_rate));
 }
 
-TEST_F(AudioTest, PlayTakesOnlyTheCurrentStream) {
+TEST_F(AudioTest, PlayTakesOnlyTheCurrentStreamAndATimeWithinRange) {
     route_to_null();
     ASSERT_TRUE(audio_init(-1, sample_rate));
-    const std::uint32_t stream = audio_stream_create_file(shipped_music);
-    ASSERT_NE(stream, 0u) << "the show's music is missing or unplayable: " << shipped_music;
-    EXPECT_FALSE(audio_play(0, false));
-    EXPECT_FALSE(audio_play(stream + 1, false));
-    EXPECT_TRUE(audio_play(stream, false));
-    EXPECT_TRUE(audio_play(stream, false)) << "already playing";
+    const std::uint32_t stream = create_stream(shipped_music);
+    ASSERT_NE(stream, 0u);
+    EXPECT_FALSE(audio_play(0, 0.0));
+    EXPECT_FALSE(audio_play(stream + 1, 0.0));
+    EXPECT_FALSE(audio_play(stream, -1.0));
+    EXPECT_FALSE(audio_play(stream, std::nan("")));
+    EXPECT_TRUE(audio_play(stream, 0.0));
+    EXPECT_TRUE(audio_play(stream, 10.0)) << "starts again";
+    EXPECT_TRUE(audio_stream_busy(stream));
     audio_free();
-    EXPECT_FALSE(audio_play(stream, false));
+    EXPECT_FALSE(audio_play(stream, 0.0));
+    EXPECT_FALSE(audio_stream_busy(stream));
 }
 
 // The handled signals of the console, which every thread but the main one must hold.
@@ -341,8 +391,8 @@ TEST_F(AudioTest, StalledDeviceHoldsNoSignalsAndHoldsUpNeitherFreeNorExit) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (!audio_init(-1, sample_rate)) _exit(3);
-        const std::uint32_t stream = audio_stream_create_file(shipped_music);
-        if (stream == 0 || !audio_play(stream, false)) _exit(4);
+        const std::uint32_t stream = create_stream(shipped_music);
+        if (stream == 0 || !audio_play(stream, 0.0)) _exit(4);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the FIFO fills in far less
         int other_threads = 0;
         for (const auto& task : fs::directory_iterator("/proc/self/task")) {
@@ -353,7 +403,7 @@ TEST_F(AudioTest, StalledDeviceHoldsNoSignalsAndHoldsUpNeitherFreeNorExit) {
         if (other_threads == 0) _exit(6);
         const auto start = std::chrono::steady_clock::now();
         audio_free();
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) _exit(7);
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(150)) _exit(7);
         std::exit(0);
     }
     int status = 0;
@@ -384,8 +434,8 @@ TEST_F(AudioTest, ExitWhilePlayingEndsWithStatusZero) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (!audio_init(-1, sample_rate)) _exit(3);
-        const std::uint32_t stream = audio_stream_create_file(shipped_music);
-        if (stream == 0 || !audio_play(stream, false)) _exit(4);
+        const std::uint32_t stream = create_stream(shipped_music);
+        if (stream == 0 || !audio_play(stream, 0.0)) _exit(4);
         std::exit(0);
     }
     int status = 0;
