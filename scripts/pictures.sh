@@ -21,6 +21,8 @@ mkdir -p "$out"
 "$frame" --gif "$out/excerpt.gif" --view blocks --fps 10 \
     --from 1 --to 3.5 --from 20.5 --to 23 --from 27.5 --to 30 --from 37 --to 39 --from 51.5 --to 54
 
-# The whole show as a recording anyone can replay in a terminal: the block view in the 16 colours
-# (about 12 MB; the cell view makes recordings about twice as large, 24-bit blocks nearly four times).
-"$frame" --cast "$out/kaxo.cast" --view blocks --colours 16 --fps 30
+# The whole show as a recording anyone can replay in a terminal: the block view in the 16 colours,
+# made for the commonest terminal, 80 x 24, exactly as the show draws there (picture rows 1 to 48), so
+# that it replays cleanly in one (about 12 MB; the cell view makes recordings about twice as large,
+# 24-bit blocks nearly four times).
+"$frame" --cast "$out/kaxo.cast" --view blocks --colours 16 --fps 30 --size 80x24

@@ -291,14 +291,22 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
     const struct {
         picture_view view;
         bool truecolor;
-    } cases[] = {{picture_view::cells, false}, {picture_view::cells, true}, {picture_view::blocks, false},
-                 {picture_view::blocks, true}};
+        const char* size;  // --size, "" for the view's own
+        int columns, rows;
+    } cases[] = {
+        {picture_view::cells, false, "", 80, 50},       {picture_view::cells, true, "", 80, 50},
+        {picture_view::blocks, false, "", 80, 25},      {picture_view::blocks, true, "", 80, 25},
+        {picture_view::blocks, false, "80x24", 80, 24},  // picture rows 1 to 48, as the show gives 80 x 24
+        {picture_view::cells, true, "100x30", 100, 30},  // centred across, the middle 30 rows
+    };
     for (const auto& c : cases) {
         const bool truecolor = c.truecolor;
         const bool cells = c.view == picture_view::cells;
-        const int rows = cells ? 50 : 25;
+        const int rows = c.rows;
         const run_result r = kaxo_frame(std::string("--cast show.cast --fps 5 --colours ") + (truecolor ? "24" : "16") +
-                                            " --view " + (cells ? "cells" : "blocks"), dir.path);
+                                            " --view " + (cells ? "cells" : "blocks") +
+                                            (*c.size ? std::string(" --size ") + c.size : std::string()),
+                                        dir.path);
         ASSERT_EQ(r.status, 0) << r.err;
         std::istringstream lines(read_file(dir / "show.cast"));
         std::string line;
@@ -307,7 +315,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         const json_value header = json_reader(line).parse(ok);
         ASSERT_TRUE(ok) << line;
         EXPECT_EQ(header["version"].value, 2);
-        EXPECT_EQ(header["width"].value, 80);
+        EXPECT_EQ(header["width"].value, c.columns);
         EXPECT_EQ(header["height"].value, rows);
         EXPECT_EQ(header["duration"].value, 55);
         EXPECT_NE(header["title"].text, "");
@@ -326,7 +334,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         for (const char* t : checked) times += std::string(" ") + t;
         const run_result printed = kaxo_frame("--cells" + times, dir.path);
         ASSERT_EQ(printed.status, 0);
-        emulated_terminal term(rows, 80);
+        emulated_terminal term(rows, c.columns);
         std::size_t next_check = 0;
         double last_time = -1.0;
         int full_redraws = 0;
@@ -344,9 +352,9 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
                 static std::uint16_t attrs[plane_cells];
                 static terminal_grid expected;
                 ASSERT_TRUE(parse_cells(printed.out, next_check, chars, attrs));
-                build_view_grid(chars, attrs, c.view, truecolor, terminal_charset::utf8, 80, rows, expected);
-                EXPECT_EQ(grid_mismatch(term, expected), "")
-                    << "t=" << checked[next_check] << (cells ? " cells" : " blocks") << (truecolor ? " 24-bit" : "");
+                build_view_grid(chars, attrs, c.view, truecolor, terminal_charset::utf8, c.columns, rows, expected);
+                EXPECT_EQ(grid_mismatch(term, expected), "") << "t=" << checked[next_check] << (cells ? " cells" : " blocks")
+                                                             << (truecolor ? " 24-bit " : " ") << c.size;
                 ++next_check;
             }
         }
@@ -355,6 +363,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         EXPECT_EQ(full_redraws, 1) << "only the first frame is drawn in full";
         EXPECT_EQ(term.title, "FPS=0005");
         EXPECT_TRUE(term.cursor_visible) << "the recording gives the cursor back at its end";
+        EXPECT_EQ(term.cursor().row, rows - 1) << "on the last row";
     }
 }
 
@@ -365,6 +374,8 @@ TEST(KaxoFrame, RefusesBadCommandLinesWithStatusTwoAndWritesNothing) {
         "--cast x.cast 3", "--cast x.cast --fps 0", "--cast x.cast --view block", "--cells --view blocks 3",
         "--ansi --colours 8 3",
         "--cells --ansi 3", "--cells --fps 5 3", "--png x.png --from 1 --to 2 3",
+        "--cast x.cast --size 80", "--cast x.cast --size 0x24", "--cast x.cast --size 80x257", "--cast x.cast --size x24",
+        "--cast x.cast --size 80x24x2", "--png x.png --size 80x24 3",
     };
     temp_folder dir;
     for (const char* args : bad) {
