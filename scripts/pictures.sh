@@ -9,17 +9,12 @@ out=$2
 mkdir -p "$out"
 
 # One still per part of the show: the rising title, the figure's heart over the balls, the greetings,
-# and the closing caption over the carpet and the cubes. The stills are in the wide view, whose
-# cells are twice as wide as the cell view's, so the picture keeps its true 1.6 : 1 shape; a
-# kaxo-frame without that view makes them in the cell view.
-still_view=()
-if [[ $("$frame" --help) == *wide* ]]; then
-    still_view=(--view wide)
-fi
-"$frame" --png "$out/title.png" "${still_view[@]}" 2
-"$frame" --png "$out/heart.png" "${still_view[@]}" 22
-"$frame" --png "$out/greetings.png" "${still_view[@]}" 29
-"$frame" --png "$out/closing.png" "${still_view[@]}" 53.5
+# and the closing caption over the carpet and the cubes. The stills are in the wide view, two
+# terminal cells per picture cell, so the picture keeps its true 1.6 : 1 shape (1600 x 1000 pixels).
+"$frame" --png "$out/title.png" --view wide 2
+"$frame" --png "$out/heart.png" --view wide 22
+"$frame" --png "$out/greetings.png" --view wide 29
+"$frame" --png "$out/closing.png" --view wide 53.5
 
 # A short excerpt of each part, one after another, in the block view (square picture cells, as in
 # a terminal too small for the cell view): the title, the heart appearing, the greetings, the cubes,

@@ -19,8 +19,8 @@ constexpr cell_metrics movie_cell = {8, 16, 13};
 // The monospace font every cell is drawn in (Debian's fonts-dejavu-core).
 constexpr const char* cell_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-// Largest image: 80 x 50 cells of the largest metrics.
-constexpr int raster_max_width = 80 * 10;
+// Largest image: the wide view's 160 x 50 cells of the largest metrics.
+constexpr int raster_max_width = 160 * 10;
 constexpr int raster_max_height = 50 * 20;
 
 // An RGB image, 3 bytes per pixel, row-major from the top-left.
@@ -34,7 +34,7 @@ struct raster_image {
 // Called once before raster_grid; again to change the metrics.
 const char* raster_open_font(const cell_metrics& metrics);
 
-// Draws every cell of grid (at most 80 x 50) into image (grid.columns * width by grid.rows * height
+// Draws every cell of grid (at most 160 x 50) into image (grid.columns * width by grid.rows * height
 // pixels): the cell is filled with its bg colour, then its character is inked in its fg colour. smooth: anti-aliased ink
 // (mixed colours); otherwise every pixel is exactly fg or bg. A space is pure bg. U+2580 (upper half
 // block) is drawn exactly: the top half of the cell in fg, the bottom half in bg.

@@ -92,7 +92,7 @@ const char* export_cast(const char* path, int fps, picture_view view, bool truec
     const long last_ms = static_cast<long>(frames - 1) * 1000 / fps;
     char title[96];
     std::snprintf(title, sizeof title, "kaxo: the whole show at %d fps, %s, %s, %d x %d", fps,
-                  view == picture_view::cells ? "cell view" : "block view",
+                  view == picture_view::cells ? "cell view" : view == picture_view::blocks ? "block view" : "wide view",
                   truecolor ? "24-bit colour" : "16 colours", columns, rows);
     draw_at_ms(0);
     build_view_grid(char_plane, attr_plane, view, truecolor, terminal_charset::utf8, columns, rows, grid);

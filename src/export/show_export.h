@@ -13,12 +13,13 @@ struct time_span {
 // Writes the frame at t seconds (0..55) as a PNG of the view's terminal cells, each 10 x 20 pixels, in
 // 24-bit colour: in the cell view each character anti-aliased in DejaVu Sans Mono in the exact console
 // palette (800 x 1000 pixels); in the block view each picture cell a 10 x 10 square of its mixed
-// colour (800 x 500). build_colour_cube must have run. Returns nullptr or a one-line error. Called by
+// colour (800 x 500); in the wide view each picture cell its character twice, side by side, in the
+// console palette (1600 x 1000). build_colour_cube must have run. Returns nullptr or a one-line error. Called by
 // kaxo-frame --png.
 const char* export_png(const char* path, double t, picture_view view);
 
 // Writes the spans one after another as a looping GIF at fps frames per second (1..50), terminal cells
-// of 8 x 16 pixels in the 16 classic colours (one-bit ink in the cell view, the nearest classic colour
+// of 8 x 16 pixels in the 16 classic colours (one-bit ink in the cell and wide views, the nearest classic colour
 // of each 8 x 8 square in the block view), so every pixel is one of the 16 console colours. Frame k of a span shows
 // the time from + floor(k * 100 / fps) hundredths of a second and lasts until the next frame or the
 // span's end. build_colour_cube must have run. Called by kaxo-frame --gif.

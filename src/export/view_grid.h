@@ -5,7 +5,7 @@
 #include "terminal/terminal_view.h"
 
 // Fills grid with the frame now in char_plane and attr_plane as the view shows it on a UTF-8
-// terminal of exactly the view's size (80 x 50 cells, or 80 x 25 blocks): the very cells the console
+// terminal of exactly the view's size (80 x 50 cells, 80 x 25 blocks or 160 x 50 wide): the very cells the console
 // sends, in classic colours or, when truecolor, 24-bit ones. Called by the exporters after draw_frame_at.
 void export_view_grid(picture_view view, bool truecolor, terminal_grid& grid);
 

@@ -26,9 +26,9 @@ constexpr int highest_cast_fps = 1000;  // the show's clock counts milliseconds
 
 const char* const usage =
     "usage: kaxo-frame [--cells | --ansi] [--colours 16|24] T...\n"
-    "       kaxo-frame --png FILE [--view cells|blocks] T\n"
-    "       kaxo-frame --gif FILE [--view cells|blocks] [--fps N] --from A --to B [--from A --to B]...\n"
-    "       kaxo-frame --cast FILE [--view cells|blocks] [--colours 16|24] [--fps N] [--size COLUMNSxROWS]\n"
+    "       kaxo-frame --png FILE [--view cells|blocks|wide] T\n"
+    "       kaxo-frame --gif FILE [--view cells|blocks|wide] [--fps N] --from A --to B [--from A --to B]...\n"
+    "       kaxo-frame --cast FILE [--view cells|blocks|wide] [--colours 16|24] [--fps N] [--size COLUMNSxROWS]\n"
     "T, A and B are seconds from 0 to 55 as plain decimal numbers (30, 12.5, 1e1).";
 
 enum class output_kind { cells, ansi, png, gif, cast };
@@ -95,10 +95,12 @@ int parse_arguments(int argc, char** argv) {
             case opt_cast: wanted.kind = output_kind::cast; wanted.file = optarg; ++kinds; break;
             case opt_view: {
                 console_view view = console_view::automatic;
-                if (!parse_view_value(optarg, view) || view == console_view::automatic || view == console_view::wide) {
-                    return fail("--view takes cells or blocks", optarg);
+                if (!parse_view_value(optarg, view) || view == console_view::automatic) {
+                    return fail("--view takes cells, blocks or wide", optarg);
                 }
-                wanted.view = view == console_view::cells ? picture_view::cells : picture_view::blocks;
+                wanted.view = view == console_view::cells    ? picture_view::cells
+                              : view == console_view::blocks ? picture_view::blocks
+                                                             : picture_view::wide;
                 break;
             }
             case opt_colours: {

@@ -25,7 +25,8 @@ void console_open();
 // Sets the window title (plain text).
 void console_set_title(const char* text);
 
-// Asks for a screen of columns x rows (window and buffer).
+// Sizes the Windows console's window and buffer to columns x rows. A terminal's window is the
+// user's, so on a terminal this does nothing.
 void console_set_size(int columns, int rows);
 
 // Hides the cursor.

@@ -73,6 +73,7 @@ console_view chosen_view = console_view::automatic;
 console_colours chosen_colours = console_colours::detect;
 int clip_columns = console_columns;
 int clip_rows = console_rows;
+double cell_aspect = usual_cell_aspect;  // the terminal's cell height over width
 
 unsigned char buffer_chars[console_cells];  // the console screen buffer the shell writes into
 std::uint16_t buffer_attrs[console_cells];
@@ -261,8 +262,16 @@ void write_whole_or_end(const char* bytes, std::size_t count) {
     if (!written) terminal_lost();
 }
 
+// The shape of the terminal's cells, from its size in pixels where it reports one.
+double terminal_cell_aspect() {
+    winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return usual_cell_aspect;
+    return cell_aspect_of(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+}
+
 void read_clip() {
     terminal_size(clip_columns, clip_rows);
+    cell_aspect = terminal_cell_aspect();
 }
 
 // The character set the locale's LC_CTYPE names. A locale that is not installed still tells by its
@@ -281,13 +290,14 @@ terminal_charset locale_charset() {
     return terminal_charset::ascii;
 }
 
-// Lays the buffer on the terminal in the view that suits its size (re-picked after every resize),
-// and remembers when part of the picture could not be shown or the block view could not be sent.
+// Lays the buffer on the terminal in the view that suits its size and cell shape (re-picked after
+// every resize), and remembers when part of the picture could not be shown or the block view could
+// not be sent.
 void build_grid() {
-    const int columns = clip_columns < grid_max_columns ? clip_columns : grid_max_columns;
-    const int rows = clip_rows < grid_max_rows ? clip_rows : grid_max_rows;
-    const picture_view shown_view = pick_view(chosen_view, columns, rows, charset);
-    if (shown_view != pick_view(chosen_view, columns, rows, terminal_charset::utf8)) {
+    const int columns = clip_columns;
+    const int rows = clip_rows;
+    const picture_view shown_view = pick_view(chosen_view, columns, rows, charset, cell_aspect);
+    if (shown_view != pick_view(chosen_view, columns, rows, terminal_charset::utf8, cell_aspect)) {
         blocks_unsendable = true;
     }
     const view_placement placement = place_view(shown_view, columns, rows);
@@ -457,22 +467,9 @@ void console_set_title(const char* text) {
     write_whole_or_end(sequence, length);
 }
 
-void console_set_size(int columns, int rows) {
-    if (columns < 1 || rows < 1 || columns > 9999 || rows > 9999) {
-        return;
-    }
-    // CSI 8 ; rows ; columns t: most terminals ignore it, some resize their window.
-    char sequence[32];
-    char* p = sequence;
-    std::memcpy(p, "\x1b[8;", 4);
-    p = put_decimal(p + 4, rows);
-    *p++ = ';';
-    p = put_decimal(p, columns);
-    *p++ = 't';
-    send(sequence, static_cast<std::size_t>(p - sequence));
-    // The picture is placed by the size the terminal has after the request, obeyed or not.
-    raise_flags(size_changed);
-}
+// The window is the user's: a terminal is never asked to change its size (some obey and stay so
+// after the show). The views fit the picture to whatever size the terminal has.
+void console_set_size(int, int) {}
 
 void console_hide_cursor() {
     if (!on_terminal) {

@@ -1,4 +1,4 @@
-// Terminal views: placement of the cell and block views, and the terminal cells that show them.
+// Terminal views: placement of the cell, block and wide views, and the terminal cells that show them.
 #include "terminal/terminal_view.h"
 
 #include "terminal/cp437.h"
@@ -8,11 +8,22 @@ namespace {
 
 constexpr int picture_columns = console_columns;
 constexpr int picture_rows = console_rows;
+constexpr unsigned char cp437_full_block = 0xDB;
+constexpr unsigned char cp437_left_half_block = 0xDD;
+constexpr unsigned char cp437_right_half_block = 0xDE;
+// Cells less tall than this over their width are nearer square than 1 : 2 (the geometric middle).
+constexpr double square_cell_limit = 1.4142135623730951;
+
+// How many terminal columns one picture cell takes, and how many picture rows one terminal row holds.
+int columns_per_cell(picture_view view) { return view == picture_view::wide ? 2 : 1; }
+int cells_per_row(picture_view view) { return view == picture_view::blocks ? 2 : 1; }
 
 int clip(int value, int low, int high) {
     if (value < low) return low;
     return value > high ? high : value;
 }
+
+int lesser(int a, int b) { return a < b ? a : b; }
 
 terminal_colour console_colour(int index, bool truecolor) {
     if (!truecolor) return classic_colour(index);
@@ -26,46 +37,73 @@ terminal_colour look_colour(const unsigned char* chars, const std::uint16_t* att
     return rgb_colour(c.red, c.green, c.blue);
 }
 
-// The picture cell at (column, row) of the terminal, as the view shows it.
+// The terminal cell that shows picture cell (picture_column, picture_row), or in the wide view the
+// given half of it.
 terminal_cell view_cell(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, bool truecolor,
-                        terminal_charset charset, int picture_column, int picture_row) {
+                        terminal_charset charset, int picture_column, int picture_row, int half) {
     const int i = picture_column + picture_row * picture_columns;
-    if (view == picture_view::cells) {
-        return {cp437_character(chars[i], charset), console_colour(attrs[i] & 15, truecolor),
-                console_colour((attrs[i] >> 4) & 15, truecolor)};
+    if (view == picture_view::blocks) {
+        return {upper_half_block, look_colour(chars, attrs, i, truecolor),
+                look_colour(chars, attrs, i + picture_columns, truecolor)};
     }
-    return {upper_half_block, look_colour(chars, attrs, i, truecolor),
-            look_colour(chars, attrs, i + picture_columns, truecolor)};
+    const unsigned char character = view == picture_view::wide ? wide_character(chars[i], half) : chars[i];
+    return {cp437_character(character, charset), console_colour(attrs[i] & 15, truecolor),
+            console_colour((attrs[i] >> 4) & 15, truecolor)};
+}
+
+// One axis of the placement: the picture's `cells` laid on `room` terminal cells at `per` terminal
+// cells per picture cell (or, for per < 0, -per picture cells per terminal cell), centred in the
+// room but kept within the first `drawn` cells.
+struct axis {
+    int view, start, first, shown;
+};
+axis place_axis(int cells, int per, int room, int drawn) {
+    axis a{};
+    const int terminal_cells_of = per > 0 ? cells * per : cells / -per;  // of the whole picture
+    a.view = terminal_cells_of;
+    a.shown = per > 0 ? lesser(cells, room / per) : lesser(cells, room * -per);
+    const int used = per > 0 ? a.shown * per : a.shown / -per;
+    a.first = (cells - a.shown) / 2;
+    a.start = (room - used) / 2;
+    if (a.start + used > drawn) a.start = drawn > used ? drawn - used : 0;
+    return a;
 }
 
 }  // namespace
 
-picture_view pick_view(console_view chosen, int columns, int rows, terminal_charset charset) {
-    if (charset != terminal_charset::utf8) return picture_view::cells;
+unsigned char wide_character(unsigned char character, int half) {
+    if (character == cp437_left_half_block) return half == 0 ? cp437_full_block : ' ';
+    if (character == cp437_right_half_block) return half == 0 ? ' ' : cp437_full_block;
+    return character;
+}
+
+double cell_aspect_of(int columns, int rows, int width_pixels, int height_pixels) {
+    if (columns <= 0 || rows <= 0 || width_pixels <= 0 || height_pixels <= 0) return usual_cell_aspect;
+    return (static_cast<double>(height_pixels) / rows) / (static_cast<double>(width_pixels) / columns);
+}
+
+picture_view pick_view(console_view chosen, int columns, int rows, terminal_charset charset, double cell_aspect) {
+    if (chosen == console_view::wide) return picture_view::wide;
     if (chosen == console_view::cells) return picture_view::cells;
-    if (chosen == console_view::blocks) return picture_view::blocks;
-    return columns >= picture_columns && rows >= picture_rows ? picture_view::cells : picture_view::blocks;
+    const bool square = cell_aspect > 0.0 && cell_aspect < square_cell_limit;
+    if (chosen == console_view::automatic && square) return picture_view::cells;
+    const bool wide_fits = columns >= 2 * picture_columns && rows >= picture_rows;
+    if (chosen == console_view::automatic && wide_fits) return picture_view::wide;
+    return charset == terminal_charset::utf8 ? picture_view::blocks : picture_view::cells;
 }
 
 view_placement place_view(picture_view view, int columns, int rows) {
-    const int rows_per_cell = view == picture_view::blocks ? 2 : 1;
+    const axis across = place_axis(picture_columns, columns_per_cell(view), columns, grid_max_columns);
+    const axis down = place_axis(picture_rows, -cells_per_row(view), rows, grid_max_rows);
     view_placement p{};
-    p.view_columns = picture_columns;
-    p.view_rows = picture_rows / rows_per_cell;
-    if (columns >= p.view_columns) {
-        p.left = (columns - p.view_columns) / 2;
-        p.shown_columns = picture_columns;
-    } else {
-        p.first_column = (picture_columns - columns) / 2;
-        p.shown_columns = columns;
-    }
-    if (rows >= p.view_rows) {
-        p.top = (rows - p.view_rows) / 2;
-        p.shown_rows = picture_rows;
-    } else {
-        p.shown_rows = rows * rows_per_cell;
-        p.first_row = (picture_rows - p.shown_rows) / 2;
-    }
+    p.view_columns = across.view;
+    p.view_rows = down.view;
+    p.left = across.start;
+    p.top = down.start;
+    p.first_column = across.first;
+    p.first_row = down.first;
+    p.shown_columns = across.shown;
+    p.shown_rows = down.shown;
     p.whole = p.shown_columns == picture_columns && p.shown_rows == picture_rows;
     return p;
 }
@@ -74,21 +112,23 @@ void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, pic
                      terminal_charset charset, int columns, int rows, terminal_grid& grid) {
     grid.columns = clip(columns, 1, grid_max_columns);
     grid.rows = clip(rows, 1, grid_max_rows);
-    const view_placement p = place_view(view, grid.columns, grid.rows);
-    const int rows_per_cell = view == picture_view::blocks ? 2 : 1;
+    const view_placement p = place_view(view, columns < 1 ? 1 : columns, rows < 1 ? 1 : rows);
+    const int per_cell = columns_per_cell(view);
+    const int per_row = cells_per_row(view);
+    const int used_columns = p.shown_columns * per_cell;
     const terminal_cell surround{' ', console_colour(0, truecolor), console_colour(0, truecolor)};
     for (int row = 0; row < grid.rows; ++row) {
         terminal_cell* line = grid.cells + row * grid.columns;
         const int view_row = row - p.top;
-        const bool picture_line = view_row >= 0 && view_row * rows_per_cell < p.shown_rows;
+        const bool picture_line = view_row >= 0 && view_row * per_row < p.shown_rows;
         for (int column = 0; column < grid.columns; ++column) {
             const int view_column = column - p.left;
-            if (!picture_line || view_column < 0 || view_column >= p.shown_columns) {
+            if (!picture_line || view_column < 0 || view_column >= used_columns) {
                 line[column] = surround;
                 continue;
             }
-            line[column] = view_cell(chars, attrs, view, truecolor, charset, p.first_column + view_column,
-                                     p.first_row + view_row * rows_per_cell);
+            line[column] = view_cell(chars, attrs, view, truecolor, charset, p.first_column + view_column / per_cell,
+                                     p.first_row + view_row * per_row, view_column % per_cell);
         }
     }
 }

@@ -25,7 +25,7 @@ void add_time(unseen_record& record, std::uint32_t ms) {
 const char* view_name(picture_view view) {
     if (view == picture_view::cells) return "the cell view";
     if (view == picture_view::blocks) return "the block view";
-    return "the picture";
+    return "the wide view";
 }
 
 }  // namespace

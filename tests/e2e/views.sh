@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End to end: the show fits the terminal. At 80 x 24 every cell is an upper half block in explicit
-# colours, ESC ends the show cleanly, and one line afterwards says what size shows everything. At
-# 120 x 60 the picture fills the centred 80 x 50, the rest is black, and nothing is said afterwards.
+# End to end: the show fits the terminal, whose size it never asks to change. At 80 x 24 every cell
+# is an upper half block in explicit colours, ESC ends the show cleanly, and one line afterwards says
+# what size shows everything. At 200 x 60 the wide view fills the centred 160 x 50, the rest is
+# black, and nothing is said afterwards.
 source "$(dirname "$0")/common.bash" "$@"
 # A UTF-8 locale for tmux and the show alike, whatever the machine's own.
 export LC_ALL=C.UTF-8
@@ -35,27 +36,34 @@ expect_ended_and_restored 0
 tm capture-pane -p -t small | grep -qF "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25." ||
     fail "no line about the size after the show"
 
-# --- 120 x 60, 24-bit colour ---
-start_sized_session large 120 60 truecolor "$(kaxo_command large "$WORK/alsa-null.conf")"
+# --- 200 x 60, 24-bit colour ---
+start_sized_session large 200 60 truecolor "$(kaxo_command large "$WORK/alsa-null.conf")"
+# Everything kaxo writes to the terminal, to look for a request to resize it.
+tm pipe-pane -t large "cat > '$WORK/large.out'"
 begin
 wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
 sleep 1
+[ "$(q '#{window_width}x#{window_height}')" = 200x60 ] || fail "window is $(q '#{window_width}x#{window_height}')"
 map=$(cell_map)
 [ "$(printf '%s\n' "$map" | wc -l)" -eq 60 ] || fail "capture has $(printf '%s\n' "$map" | wc -l) rows"
+black=$(printf 'B%.0s' {1..200})
 row=0
 while IFS= read -r line; do
     if ((row < 5 || row >= 55)); then
-        [ "$line" = "$(printf 'B%.0s' {1..120})" ] || fail "row $row is not all black: $line"
+        [ "$line" = "$black" ] || fail "row $row is not all black: $line"
     else
-        [ "${line:0:20}${line:100:20}" = "$(printf 'B%.0s' {1..40})" ] || fail "row $row: sides not black: $line"
-        [[ ${line:20:80} != *D* ]] || fail "row $row: default colours in the picture: $line"
-        [[ ${line:20:80} == *P* ]] || fail "row $row: no picture: $line"
+        [ "${line:0:20}${line:180:20}" = "${black:0:40}" ] || fail "row $row: sides not black: $line"
+        [[ ${line:20:160} != *[DH]* ]] || fail "row $row: default colours or half blocks in the picture: $line"
+        [[ ${line:20:160} == *P* ]] || fail "row $row: no picture: $line"
     fi
     row=$((row + 1))
 done <<<"$map"
 [[ $(printf '%s\n' "$map" | cut -c21 | tr -d '\n') == *P* ]] || fail "the picture does not reach column 20"
-[[ $(printf '%s\n' "$map" | cut -c100 | tr -d '\n') == *P* ]] || fail "the picture does not reach column 99"
+[[ $(printf '%s\n' "$map" | cut -c180 | tr -d '\n') == *P* ]] || fail "the picture does not reach column 179"
 tm send-keys -t large Escape
 expect_ended_and_restored 0
 if tm capture-pane -p -t large | grep -q "kaxo:"; then fail "a line after the show though all was seen"; fi
+if perl -0777 -ne 'exit(/\e\[8;\d*;\d*t/ ? 0 : 1)' "$WORK/large.out"; then
+    fail "the terminal was asked to change its size"
+fi
 echo "PASS views"

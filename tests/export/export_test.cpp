@@ -189,6 +189,27 @@ TEST(PngStill, BlockViewShowsEachPictureCellAsASquareOfItsMixedColour) {
     }
 }
 
+TEST(PngStill, WideViewShowsEachCellOfTheCellViewTwiceSideBySide) {
+    temp_folder dir;
+    const double t = 22.0;
+    ASSERT_EQ(kaxo_frame("--png cells.png " + std::to_string(t), dir.path).status, 0);
+    const run_result r = kaxo_frame("--png wide.png --view wide " + std::to_string(t), dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const png_rgb cells = read_png_rgb(dir / "cells.png");
+    const png_rgb wide = read_png_rgb(dir / "wide.png");
+    ASSERT_EQ(wide.error, "");
+    ASSERT_EQ(wide.width, 160u * 10);
+    ASSERT_EQ(wide.height, 50u * 20);
+    int bad = 0;
+    for (unsigned y = 0; y < wide.height; ++y) {
+        for (unsigned x = 0; x < wide.width; ++x) {
+            const unsigned from = x / 20 * 10 + x % 10;
+            bad += !same_rgb(&wide.pixels[(y * wide.width + x) * 3], &cells.pixels[(y * cells.width + from) * 3]);
+        }
+    }
+    EXPECT_EQ(bad, 0) << "pixels that differ from their cell in the cell view";
+}
+
 // Decodes a GIF and composes its frames; calls seen(k, delay, canvas) after each frame.
 template <typename Seen>
 void play_gif(const std::string& path, Seen seen) {
@@ -291,21 +312,22 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
     const struct {
         picture_view view;
         bool truecolor;
+        const char* name;
         const char* size;  // --size, "" for the view's own
         int columns, rows;
     } cases[] = {
-        {picture_view::cells, false, "", 80, 50},       {picture_view::cells, true, "", 80, 50},
-        {picture_view::blocks, false, "", 80, 25},      {picture_view::blocks, true, "", 80, 25},
-        {picture_view::blocks, false, "80x24", 80, 24},  // picture rows 1 to 48, as the show gives 80 x 24
-        {picture_view::cells, true, "100x30", 100, 30},  // centred across, the middle 30 rows
+        {picture_view::cells, false, "cells", "", 80, 50},      {picture_view::cells, true, "cells", "", 80, 50},
+        {picture_view::blocks, false, "blocks", "", 80, 25},    {picture_view::blocks, true, "blocks", "", 80, 25},
+        {picture_view::wide, false, "wide", "", 160, 50},       {picture_view::wide, true, "wide", "", 160, 50},
+        {picture_view::blocks, false, "blocks", "80x24", 80, 24},  // picture rows 1 to 48, as the show gives 80 x 24
+        {picture_view::cells, true, "cells", "100x30", 100, 30},   // centred across, the middle 30 rows
     };
     for (const auto& c : cases) {
         const bool truecolor = c.truecolor;
-        const bool cells = c.view == picture_view::cells;
         const int rows = c.rows;
+        const int columns = c.columns;
         const run_result r = kaxo_frame(std::string("--cast show.cast --fps 5 --colours ") + (truecolor ? "24" : "16") +
-                                            " --view " + (cells ? "cells" : "blocks") +
-                                            (*c.size ? std::string(" --size ") + c.size : std::string()),
+                                            " --view " + c.name + (*c.size ? std::string(" --size ") + c.size : std::string()),
                                         dir.path);
         ASSERT_EQ(r.status, 0) << r.err;
         std::istringstream lines(read_file(dir / "show.cast"));
@@ -315,7 +337,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         const json_value header = json_reader(line).parse(ok);
         ASSERT_TRUE(ok) << line;
         EXPECT_EQ(header["version"].value, 2);
-        EXPECT_EQ(header["width"].value, c.columns);
+        EXPECT_EQ(header["width"].value, columns);
         EXPECT_EQ(header["height"].value, rows);
         EXPECT_EQ(header["duration"].value, 55);
         EXPECT_NE(header["title"].text, "");
@@ -334,7 +356,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         for (const char* t : checked) times += std::string(" ") + t;
         const run_result printed = kaxo_frame("--cells" + times, dir.path);
         ASSERT_EQ(printed.status, 0);
-        emulated_terminal term(rows, c.columns);
+        emulated_terminal term(rows, columns);
         std::size_t next_check = 0;
         double last_time = -1.0;
         int full_redraws = 0;
@@ -352,9 +374,9 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
                 static std::uint16_t attrs[plane_cells];
                 static terminal_grid expected;
                 ASSERT_TRUE(parse_cells(printed.out, next_check, chars, attrs));
-                build_view_grid(chars, attrs, c.view, truecolor, terminal_charset::utf8, c.columns, rows, expected);
-                EXPECT_EQ(grid_mismatch(term, expected), "") << "t=" << checked[next_check] << (cells ? " cells" : " blocks")
-                                                             << (truecolor ? " 24-bit " : " ") << c.size;
+                build_view_grid(chars, attrs, c.view, truecolor, terminal_charset::utf8, columns, rows, expected);
+                EXPECT_EQ(grid_mismatch(term, expected), "")
+                    << "t=" << checked[next_check] << " " << c.name << (truecolor ? " 24-bit " : " ") << c.size;
                 ++next_check;
             }
         }

@@ -65,8 +65,10 @@ frame& frame_b() {
     return f;
 }
 
-// The start-up calls of the shell, as it makes them.
+// The start-up calls of the shell, as it makes them, in the cell view, so that the terminal's
+// top-left 80 x 50 cells show the planes themselves.
 void start_like_the_shell() {
+    console_choose_view(console_view::cells);
     console_open();
     console_set_title(startup_title);
     console_set_size(console_columns, console_rows);
@@ -240,7 +242,7 @@ TEST_P(ConsoleOnTerminal, ShellSequenceShowsThePlanesAndGivesTheTerminalBackAtEx
     EXPECT_FALSE(session.term.cursor_visible);
     EXPECT_EQ(session.term.title, startup_title);
     EXPECT_NE(session.output.find("\x1b[22;2t"), std::string::npos) << "title saved before ours is set";
-    EXPECT_NE(session.output.find("\x1b[8;50;80t"), std::string::npos) << "80 x 50 asked for";
+    EXPECT_EQ(session.output.find("\x1b[8;"), std::string::npos) << "no change of window size asked for";
     EXPECT_TRUE(keyboard_modes_taken(session.modes_now()));
 
     session.go();

@@ -90,17 +90,23 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
         console_view chosen;
         int columns, rows;
         bool truecolor;
+        int cell_width, cell_height;  // pixels the terminal reports per cell, 0 for none
         picture_view view;
         const char* unseen;  // the after-show line's words in brackets; "" when the whole picture was seen
     } cases[] = {
-        {console_view::automatic, 80, 24, false, picture_view::blocks,
+        {console_view::automatic, 80, 24, false, 0, 0, picture_view::blocks,
          "the terminal had 80 x 24 cells; the block view needs 80 x 25"},
-        {console_view::automatic, 80, 24, true, picture_view::blocks, nullptr},
-        {console_view::automatic, 120, 60, true, picture_view::cells, ""},
-        {console_view::automatic, 80, 25, false, picture_view::blocks, ""},
-        {console_view::blocks, 80, 50, true, picture_view::blocks, ""},
-        {console_view::cells, 100, 30, false, picture_view::cells,
+        {console_view::automatic, 80, 24, true, 0, 0, picture_view::blocks, nullptr},
+        {console_view::automatic, 120, 60, true, 0, 0, picture_view::blocks, ""},
+        {console_view::automatic, 200, 60, true, 0, 0, picture_view::wide, ""},
+        {console_view::automatic, 200, 60, false, 9, 20, picture_view::wide, ""},
+        {console_view::automatic, 120, 60, false, 10, 10, picture_view::cells, ""},
+        {console_view::automatic, 80, 25, false, 0, 0, picture_view::blocks, ""},
+        {console_view::blocks, 80, 50, true, 0, 0, picture_view::blocks, ""},
+        {console_view::cells, 100, 30, false, 0, 0, picture_view::cells,
          "the terminal had 100 x 30 cells; the cell view needs 80 x 50"},
+        {console_view::wide, 120, 40, false, 0, 0, picture_view::wide,
+         "the terminal had 120 x 40 cells; the wide view needs 160 x 50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " chosen " +
@@ -109,6 +115,8 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
         session_options options;
         options.columns = c.columns;
         options.rows = c.rows;
+        options.cell_width = c.cell_width;
+        options.cell_height = c.cell_height;
         options.colorterm = c.truecolor ? "truecolor" : nullptr;
         pty_session session(options, script_present);
         ASSERT_EQ(session.next_report(), "shown");
@@ -135,7 +143,7 @@ TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
     pty_session session(session_options{}, script_present);
     ASSERT_EQ(session.next_report(), "shown");
     session.drain();
-    EXPECT_EQ(shows_view(session, picture_view::cells, false, 80, 50), "");
+    EXPECT_EQ(shows_view(session, picture_view::blocks, false, 80, 50), "");
 
     session.resize(80, 24);
     session.go();
@@ -144,11 +152,11 @@ TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
     EXPECT_EQ(shows_view(session, picture_view::blocks, false, 80, 24), "") << "blocks, rows 1 to 48";
 
     session.read_for(500);  // part of the picture unseen meanwhile
-    session.resize(130, 55);
+    session.resize(170, 55);
     session.go();
     ASSERT_EQ(session.next_report(), "shown");
     session.drain();
-    EXPECT_EQ(shows_view(session, picture_view::cells, false, 130, 55), "") << "cells again, centred";
+    EXPECT_EQ(shows_view(session, picture_view::wide, false, 170, 55), "") << "wide, centred";
 
     session.go();
     ASSERT_EQ(session.next_report(), "restored");

@@ -22,6 +22,7 @@
 struct session_options {
     int columns = 80;
     int rows = 50;
+    int cell_width = 0, cell_height = 0;  // pixels of one cell the terminal reports; 0 for none
     const char* colorterm = nullptr;  // COLORTERM for the job; unset when null
     const char* locale = "C.UTF-8";   // LC_ALL for the job
     bool stdin_terminal = true;       // else /dev/null
@@ -55,6 +56,8 @@ public:
         winsize size{};
         size.ws_col = static_cast<unsigned short>(options.columns);
         size.ws_row = static_cast<unsigned short>(options.rows);
+        size.ws_xpixel = static_cast<unsigned short>(options.columns * options.cell_width);
+        size.ws_ypixel = static_cast<unsigned short>(options.rows * options.cell_height);
         if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::abort();
         tcgetattr(slave, &modes_before);
         int control_pipe[2], report_pipe[2], out_pipe[2];

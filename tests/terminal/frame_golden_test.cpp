@@ -1,5 +1,7 @@
 // Golden screens: frames printed by kaxo-frame, sent through the console encoder and decoded by a
-// real terminal emulator, show exactly the printed cells; and kaxo-frame prints what the show draws.
+// real terminal emulator, show exactly the printed cells; kaxo-frame prints what the show draws; and
+// the real show in every view, size, colour mode and stream order decodes to the screen written out
+// for it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,149 +67,215 @@ TEST(GoldenScreens, PrintedFramesDecodeToThePrintedCellsInBothColourModes) {
     }
 }
 
-// Where a view should land on a terminal, written out by hand for each size.
-struct golden_view {
-    const char* name;
-    picture_view view;
-    int columns, rows;   // the terminal
-    int left, top;       // terminal cell of the first shown picture cell
-    int first_row;       // first picture row shown
-    int shown_rows;      // picture rows shown (all 80 columns are shown in every case)
+// One size of the terminal in a run of the real show, with where the view must land on it, written
+// out by hand: the terminal cell of the first shown picture cell, the first picture column and row
+// shown, and how many picture columns and rows are shown.
+struct show_step {
+    int columns, rows;
+    double aspect;  // cell height over width
+    picture_view view;  // what the chosen view comes to on this terminal
+    int left, top, first_column, first_row, shown_columns, shown_rows;
+    float start;    // first frame's time; below 0 for the golden times
+    int frames;     // frames `spacing` apart from start (ignored for the golden times)
 };
 
-const golden_view golden_views[] = {
-    {"blocks 80x24", picture_view::blocks, 80, 24, 0, 0, 1, 48},
-    {"blocks 80x25", picture_view::blocks, 80, 25, 0, 0, 0, 50},
-    {"blocks 120x40", picture_view::blocks, 120, 40, 20, 7, 0, 50},
-    {"blocks 200x60", picture_view::blocks, 200, 60, 60, 17, 0, 50},
-    {"cells 80x50", picture_view::cells, 80, 50, 0, 0, 0, 50},
-    {"cells 100x60", picture_view::cells, 100, 60, 10, 5, 0, 50},
+constexpr double tall = usual_cell_aspect;
+constexpr double square = 1.0;
+constexpr float golden = -1.0f;
+using pv = picture_view;
+
+// Every view at the sizes that matter: too small, just the block view, between, just the wide view,
+// larger, a square-cell terminal, and one larger than the grid.
+const show_step cells_sizes[] = {
+    {80, 24, tall, pv::cells, 0, 0, 0, 13, 80, 24, golden, 0},
+    {80, 25, tall, pv::cells, 0, 0, 0, 12, 80, 25, golden, 0},
+    {120, 40, tall, pv::cells, 20, 0, 0, 5, 80, 40, golden, 0},
+    {160, 50, tall, pv::cells, 40, 0, 0, 0, 80, 50, golden, 0},
+    {200, 60, tall, pv::cells, 60, 5, 0, 0, 80, 50, golden, 0},
+    {100, 60, square, pv::cells, 10, 5, 0, 0, 80, 50, golden, 0},
 };
+const show_step blocks_sizes[] = {
+    {80, 24, tall, pv::blocks, 0, 0, 0, 1, 80, 48, golden, 0},
+    {80, 25, tall, pv::blocks, 0, 0, 0, 0, 80, 50, golden, 0},
+    {120, 40, tall, pv::blocks, 20, 7, 0, 0, 80, 50, golden, 0},
+    {160, 50, tall, pv::blocks, 40, 12, 0, 0, 80, 50, golden, 0},
+    {200, 60, tall, pv::blocks, 60, 17, 0, 0, 80, 50, golden, 0},
+    {100, 60, square, pv::blocks, 10, 17, 0, 0, 80, 50, golden, 0},
+};
+const show_step wide_sizes[] = {
+    {80, 24, tall, pv::wide, 0, 0, 20, 13, 40, 24, golden, 0},
+    {80, 25, tall, pv::wide, 0, 0, 20, 12, 40, 25, golden, 0},
+    {120, 40, tall, pv::wide, 0, 0, 10, 5, 60, 40, golden, 0},
+    {160, 50, tall, pv::wide, 0, 0, 0, 0, 80, 50, golden, 0},
+    {200, 60, tall, pv::wide, 20, 5, 0, 0, 80, 50, golden, 0},
+    {100, 60, square, pv::wide, 0, 5, 15, 0, 50, 50, golden, 0},
+};
+const show_step automatic_sizes[] = {
+    {80, 24, tall, pv::blocks, 0, 0, 0, 1, 80, 48, golden, 0},
+    {80, 25, tall, pv::blocks, 0, 0, 0, 0, 80, 50, golden, 0},
+    {120, 40, tall, pv::blocks, 20, 7, 0, 0, 80, 50, golden, 0},
+    {160, 50, tall, pv::wide, 0, 0, 0, 0, 80, 50, golden, 0},
+    {200, 60, tall, pv::wide, 20, 5, 0, 0, 80, 50, golden, 0},
+    {100, 60, square, pv::cells, 10, 5, 0, 0, 80, 50, golden, 0},
+    {80, 24, square, pv::cells, 0, 0, 0, 13, 80, 24, golden, 0},
+    {600, 300, tall, pv::wide, 220, 125, 0, 0, 80, 50, golden, 0},
+};
+// Hundreds of consecutive frames at 60 per second across the end of the first phase, shrunk and
+// grown back in the middle.
+const show_step cells_60fps[] = {
+    {80, 50, tall, pv::cells, 0, 0, 0, 0, 80, 50, 12.0f, 150},
+    {70, 40, tall, pv::cells, 0, 0, 5, 5, 70, 40, 14.5f, 20},
+    {80, 50, tall, pv::cells, 0, 0, 0, 0, 80, 50, 14.85f, 70},
+};
+const show_step blocks_60fps[] = {
+    {80, 25, tall, pv::blocks, 0, 0, 0, 0, 80, 50, 12.0f, 150},
+    {70, 20, tall, pv::blocks, 0, 0, 5, 5, 70, 40, 14.5f, 20},
+    {90, 30, tall, pv::blocks, 5, 2, 0, 0, 80, 50, 14.85f, 70},
+};
+const show_step wide_60fps[] = {
+    {160, 50, tall, pv::wide, 0, 0, 0, 0, 80, 50, 12.0f, 150},
+    {120, 40, tall, pv::wide, 0, 0, 10, 5, 60, 40, 14.5f, 20},
+    {200, 60, tall, pv::wide, 20, 5, 0, 0, 80, 50, 14.85f, 70},
+};
+// Runs of near-identical frames 2 ms apart across the scene switches, the automatic view switching
+// between all three views as the terminal changes size and cell shape.
+const show_step automatic_switches[] = {
+    {160, 50, tall, pv::wide, 0, 0, 0, 0, 80, 50, 12.95f, 25},
+    {80, 24, tall, pv::blocks, 0, 0, 0, 1, 80, 48, 24.5f, 25},
+    {80, 24, tall, pv::blocks, 0, 0, 0, 1, 80, 48, 35.0f, 25},
+    {80, 50, square, pv::cells, 0, 0, 0, 0, 80, 50, 40.27f, 25},
+    {160, 50, tall, pv::wide, 0, 0, 0, 0, 80, 50, 52.0f, 25},
+};
+
+struct show_case {
+    const char* name;
+    console_view chosen;
+    bool truecolor;
+    frame_order order;
+    const show_step* steps;
+    int step_count;
+    float spacing;  // seconds between consecutive frames
+};
+
+#define STEPS(list) list, static_cast<int>(sizeof list / sizeof list[0])
+constexpr float at_60fps = 1.0f / 60.0f;
+constexpr float two_ms = 0.002f;
+const show_case show_cases[] = {
+    {"cells, 16 colours", console_view::cells, false, frame_order::shorter, STEPS(cells_sizes), 0},
+    {"cells, 24-bit", console_view::cells, true, frame_order::shorter, STEPS(cells_sizes), 0},
+    {"blocks, 16 colours", console_view::blocks, false, frame_order::shorter, STEPS(blocks_sizes), 0},
+    {"blocks, 24-bit", console_view::blocks, true, frame_order::shorter, STEPS(blocks_sizes), 0},
+    {"wide, 16 colours", console_view::wide, false, frame_order::shorter, STEPS(wide_sizes), 0},
+    {"wide, 24-bit", console_view::wide, true, frame_order::shorter, STEPS(wide_sizes), 0},
+    {"auto, 16 colours", console_view::automatic, false, frame_order::shorter, STEPS(automatic_sizes), 0},
+    {"auto, 24-bit", console_view::automatic, true, frame_order::shorter, STEPS(automatic_sizes), 0},
+    {"cells at 60 fps, 16 colours", console_view::cells, false, frame_order::shorter, STEPS(cells_60fps), at_60fps},
+    {"cells at 60 fps, 24-bit", console_view::cells, true, frame_order::shorter, STEPS(cells_60fps), at_60fps},
+    {"blocks at 60 fps, 16 colours", console_view::blocks, false, frame_order::shorter, STEPS(blocks_60fps), at_60fps},
+    {"blocks at 60 fps, 24-bit", console_view::blocks, true, frame_order::shorter, STEPS(blocks_60fps), at_60fps},
+    {"wide at 60 fps, 16 colours", console_view::wide, false, frame_order::shorter, STEPS(wide_60fps), at_60fps},
+    {"wide at 60 fps, 24-bit", console_view::wide, true, frame_order::shorter, STEPS(wide_60fps), at_60fps},
+    {"switches, rows, 16 colours", console_view::automatic, false, frame_order::rows, STEPS(automatic_switches), two_ms},
+    {"switches, rows, 24-bit", console_view::automatic, true, frame_order::rows, STEPS(automatic_switches), two_ms},
+    {"switches, groups, 16 colours", console_view::automatic, false, frame_order::groups, STEPS(automatic_switches), two_ms},
+    {"switches, groups, 24-bit", console_view::automatic, true, frame_order::groups, STEPS(automatic_switches), two_ms},
+    {"switches, shorter, 16 colours", console_view::automatic, false, frame_order::shorter, STEPS(automatic_switches), two_ms},
+    {"switches, shorter, 24-bit", console_view::automatic, true, frame_order::shorter, STEPS(automatic_switches), two_ms},
+};
+#undef STEPS
+
+const float golden_show_times[] = {0.5f, 3.0f, 12.99f, 13.0f, 21.03f, 24.52f, 30.0f, 35.0f, 40.29f, 46.3f, 52.5f, 55.0f};
 
 terminal_colour expected_colour(int console_colour_index, bool truecolor) {
     const std::uint8_t* rgb = console_rgb[console_colour_index];
     return truecolor ? rgb_colour(rgb[0], rgb[1], rgb[2]) : classic_colour(console_colour_index);
 }
 
-terminal_colour expected_look(const printed_frame& f, int cell, bool truecolor) {
-    if (!truecolor) return classic_colour(cell_look_classic(f.chars[cell], f.attrs[cell]));
-    const rgb8 c = cell_look(f.chars[cell], f.attrs[cell]);
+terminal_colour expected_look(int cell, bool truecolor) {
+    if (!truecolor) return classic_colour(cell_look_classic(char_plane[cell], attr_plane[cell]));
+    const rgb8 c = cell_look(char_plane[cell], attr_plane[cell]);
     return rgb_colour(c.red, c.green, c.blue);
 }
 
-// What every terminal cell must show: an upper half block in the looks of two picture cells, or a
-// picture cell, or a black space.
-void expected_screen(const printed_frame& f, const golden_view& v, bool truecolor, terminal_grid& grid) {
-    grid.columns = v.columns;
-    grid.rows = v.rows;
-    const int per_row = v.view == picture_view::blocks ? 2 : 1;
-    for (int row = 0; row < v.rows; ++row) {
-        for (int column = 0; column < v.columns; ++column) {
-            terminal_cell& want = grid.cells[column + row * v.columns];
-            want = {' ', expected_colour(0, truecolor), expected_colour(0, truecolor)};
-            const int picture_column = column - v.left;
-            const int picture_row = v.first_row + (row - v.top) * per_row;
-            if (picture_column < 0 || picture_column >= 80 || row < v.top || picture_row >= v.first_row + v.shown_rows) {
-                continue;
-            }
-            const int cell = picture_column + picture_row * 80;
-            if (v.view == picture_view::cells) {
-                want = {cp437_unicode[f.chars[cell]], expected_colour(f.attrs[cell] & 15, truecolor),
-                        expected_colour((f.attrs[cell] >> 4) & 15, truecolor)};
-            } else {
-                want = {0x2580, expected_look(f, cell, truecolor), expected_look(f, cell + 80, truecolor)};
-            }
-        }
+// What terminal cell (column, row) must show for the planes: an upper half block in the looks of
+// two picture cells, or a picture cell (twice side by side in the wide view), or a black space.
+terminal_cell expected_cell(const show_step& s, bool truecolor, int column, int row) {
+    const terminal_cell black{' ', expected_colour(0, truecolor), expected_colour(0, truecolor)};
+    const int per_row = s.view == picture_view::blocks ? 2 : 1;
+    const int per_cell = s.view == picture_view::wide ? 2 : 1;
+    if (column < s.left || row < s.top) return black;
+    const int picture_column = s.first_column + (column - s.left) / per_cell;
+    const int picture_row = s.first_row + (row - s.top) * per_row;
+    if (picture_column >= s.first_column + s.shown_columns || picture_row >= s.first_row + s.shown_rows) return black;
+    const int cell = picture_column + picture_row * 80;
+    if (s.view == picture_view::blocks) {
+        return {0x2580, expected_look(cell, truecolor), expected_look(cell + 80, truecolor)};
     }
+    return {cp437_unicode[char_plane[cell]], expected_colour(attr_plane[cell] & 15, truecolor),
+            expected_colour((attr_plane[cell] >> 4) & 15, truecolor)};
 }
 
-TEST(GoldenScreens, EveryViewAndSizeDecodesToTheViewAfterEveryFrameInBothColourModes) {
-    const std::vector<printed_frame> frames = run_kaxo_frame(golden_times);
-    ASSERT_EQ(frames.size(), 12u);
-    build_colour_cube();
-    static char bytes[frame_encoding_capacity];
-    static terminal_screen shown;
-    static terminal_grid grid, want;
-    for (bool truecolor : {false, true}) {
-        for (const golden_view& v : golden_views) {
-            emulated_terminal term(v.rows, v.columns);
-            terminal_screen_forget(shown);
-            for (size_t i = 0; i < frames.size(); ++i) {
-                build_view_grid(frames[i].chars, frames[i].attrs, v.view, truecolor, terminal_charset::utf8, v.columns,
-                                v.rows, grid);
-                term.feed(bytes, encode_frame(grid, terminal_charset::utf8, shown, bytes));
-                expected_screen(frames[i], v, truecolor, want);
-                ASSERT_EQ(grid_mismatch(term, want), "")
-                    << v.name << ", frame " << i << (truecolor ? " (24-bit)" : " (16 colours)");
+// "" when every cell of the emulated terminal shows what the step says.
+std::string step_mismatch(const emulated_terminal& term, const show_step& s, bool truecolor) {
+    std::string report;
+    int differ = 0;
+    for (int row = 0; row < s.rows; ++row) {
+        for (int column = 0; column < s.columns; ++column) {
+            const terminal_cell want = expected_cell(s, truecolor, column, row);
+            const VTermScreenCell c = term.cell(row, column);
+            const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
+            // Beyond the largest grid the terminal is erased, and only the background shows.
+            const bool erased = column >= grid_max_columns || row >= grid_max_rows;
+            const bool same = got == want.character && c.width == 1 && shows_terminal_colour(c.bg, want.bg) &&
+                              (erased || shows_terminal_colour(c.fg, want.fg));
+            if (!same && differ++ < 3) {
+                report += "cell (" + std::to_string(column) + "," + std::to_string(row) + "): want U+" +
+                          std::to_string(want.character) + " " + describe_colour(want.fg) + " on " +
+                          describe_colour(want.bg) + ", got U+" + std::to_string(got) + " " + describe_colour(c.fg) +
+                          " on " + describe_colour(c.bg) + "\n";
             }
         }
     }
+    if (differ > 3) report += std::to_string(differ) + " cells differ\n";
+    return report;
 }
 
-TEST(GoldenScreens, AResizeMidStreamSwitchesViewAndRedrawsWithoutATrace) {
-    const std::vector<printed_frame> frames = run_kaxo_frame(golden_times);
-    ASSERT_EQ(frames.size(), 12u);
+TEST(RealShow, EveryViewSizeColourModeAndStreamOrderDecodesToTheWrittenOutScreen) {
+    // Each case runs the real show through the console's view builder and encoder into a real
+    // terminal emulator that follows every resize. After every frame the whole terminal must show
+    // the screen the table describes; the frame after each run repeats it and must send nothing; no
+    // line may scroll away.
     build_colour_cube();
-    const golden_view& cells = golden_views[4];
-    const golden_view& blocks = golden_views[0];
-    static char bytes[frame_encoding_capacity];
-    static terminal_screen shown;
-    static terminal_grid grid, want;
-    for (bool truecolor : {false, true}) {
-        emulated_terminal term(50, 80);
-        terminal_screen_forget(shown);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            const golden_view& v = i >= 4 && i < 8 ? blocks : cells;  // 80 x 50, then 80 x 24, then back
-            vterm_set_size(term.vt, v.rows, v.columns);
-            term.lines_scrolled = 0;  // a terminal that shrinks pushes lines off itself
-            const picture_view view = pick_view(console_view::automatic, v.columns, v.rows, terminal_charset::utf8);
-            ASSERT_EQ(view, v.view);
-            build_view_grid(frames[i].chars, frames[i].attrs, view, truecolor, terminal_charset::utf8, v.columns, v.rows,
-                            grid);
-            term.feed(bytes, encode_frame(grid, terminal_charset::utf8, shown, bytes));
-            expected_screen(frames[i], v, truecolor, want);
-            ASSERT_EQ(grid_mismatch(term, want), "") << v.name << ", frame " << i << (truecolor ? " (24-bit)" : "");
-            EXPECT_EQ(term.lines_scrolled, 0) << "nothing scrolled";
-        }
-    }
-}
-
-TEST(GoldenScreens, ConsecutiveShowFramesStayExactInEveryStreamThroughAResizeAndARepeatedFrame) {
-    // Runs of frames 2 ms apart across the scene switches, cells on 80 x 50, then blocks on 80 x 24
-    // after a resize, then cells again; the frame after each run repeats it and must send nothing.
-    build_colour_cube();
-    const struct {
-        float start;
-        int columns, rows;
-    } runs[] = {{12.95f, 80, 50}, {24.5f, 80, 24}, {35.0f, 80, 24}, {40.27f, 80, 50}, {52.0f, 80, 50}};
-    constexpr int frames_per_run = 25;
     static char bytes[frame_encoding_capacity];
     static terminal_screen shown;
     static terminal_grid grid;
-    for (frame_order order : {frame_order::rows, frame_order::groups, frame_order::shorter}) {
-        for (bool truecolor : {false, true}) {
-            emulated_terminal term(50, 80);
-            terminal_screen_forget(shown);
-            for (const auto& run : runs) {
-                vterm_set_size(term.vt, run.rows, run.columns);
-                term.lines_scrolled = 0;  // a terminal that shrinks pushes lines off itself
-                const picture_view view = pick_view(console_view::automatic, run.columns, run.rows,
-                                                    terminal_charset::utf8);
-                for (int k = 0; k <= frames_per_run; ++k) {
-                    const float t = run.start + 0.002f * static_cast<float>(k < frames_per_run ? k : k - 1);
-                    draw_frame_at(t);
-                    build_view_grid(char_plane, attr_plane, view, truecolor, terminal_charset::utf8, run.columns,
-                                    run.rows, grid);
-                    const std::size_t n = encode_frame(grid, terminal_charset::utf8, shown, bytes, order);
-                    if (k == frames_per_run) {
-                        EXPECT_EQ(n, 0u) << "a repeated frame at t=" << t;
-                    }
-                    term.feed(bytes, n);
-                    ASSERT_EQ(grid_mismatch(term, grid), "")
-                        << "order " << static_cast<int>(order) << ", t=" << t << (truecolor ? " (24-bit)" : "");
+    for (const show_case& c : show_cases) {
+        emulated_terminal term(c.steps[0].rows, c.steps[0].columns);
+        terminal_screen_forget(shown);
+        for (int k = 0; k < c.step_count; ++k) {
+            const show_step& s = c.steps[k];
+            const std::string where = std::string(c.name) + ", " + std::to_string(s.columns) + "x" +
+                                      std::to_string(s.rows) + (s.aspect == square ? " square" : "");
+            vterm_set_size(term.vt, s.rows, s.columns);
+            term.lines_scrolled = 0;  // a terminal that shrinks pushes lines off itself
+            const picture_view view = pick_view(c.chosen, s.columns, s.rows, terminal_charset::utf8, s.aspect);
+            ASSERT_EQ(view, s.view) << where;
+            const int frames = s.start == golden ? 12 : s.frames;
+            float t = 0.0f;
+            for (int n = 0; n <= frames; ++n) {
+                if (n < frames) t = s.start == golden ? golden_show_times[n] : s.start + c.spacing * static_cast<float>(n);
+                draw_frame_at(t);
+                build_view_grid(char_plane, attr_plane, view, c.truecolor, terminal_charset::utf8, s.columns, s.rows,
+                                grid);
+                const std::size_t count = encode_frame(grid, terminal_charset::utf8, shown, bytes, c.order);
+                if (n == frames) {
+                    EXPECT_EQ(count, 0u) << where << ": the same frame again sends nothing";
+                    continue;
                 }
-                EXPECT_EQ(term.lines_scrolled, 0) << "order " << static_cast<int>(order) << ", run at " << run.start;
+                term.feed(bytes, count);
+                ASSERT_EQ(step_mismatch(term, s, c.truecolor), "") << where << ", t=" << t;
             }
+            EXPECT_EQ(term.lines_scrolled, 0) << where;
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "terminal/ink_coverage.h"
 #include "terminal/view_mix.h"
 
@@ -71,29 +73,62 @@ TEST(ViewMix, NearestClassicColourByCie76) {
     }
 }
 
-TEST(ViewChoice, AutomaticPicksCellsOnlyWhenTheWholePictureFitsAndBlocksNeedUtf8) {
+TEST(ViewChoice, AutomaticPicksTheLargestTrueViewForTheCellShapeAndBlocksNeedUtf8) {
     using cv = console_view;
     using tc = terminal_charset;
+    constexpr double tall = usual_cell_aspect;
+    const double nan = std::nan("");
     const struct {
         console_view chosen;
         int columns, rows;
         terminal_charset charset;
+        double aspect;
         picture_view view;
     } cases[] = {
-        {cv::automatic, 80, 50, tc::utf8, picture_view::cells},
-        {cv::automatic, 250, 80, tc::utf8, picture_view::cells},
-        {cv::automatic, 80, 49, tc::utf8, picture_view::blocks},
-        {cv::automatic, 79, 50, tc::utf8, picture_view::blocks},
-        {cv::automatic, 80, 24, tc::utf8, picture_view::blocks},
-        {cv::cells, 80, 24, tc::utf8, picture_view::cells},
-        {cv::blocks, 200, 60, tc::utf8, picture_view::blocks},
-        {cv::automatic, 80, 24, tc::latin1, picture_view::cells},
-        {cv::blocks, 80, 24, tc::latin9, picture_view::cells},
-        {cv::blocks, 80, 24, tc::ascii, picture_view::cells},
+        {cv::automatic, 80, 24, tc::utf8, tall, picture_view::blocks},
+        {cv::automatic, 80, 50, tc::utf8, tall, picture_view::blocks},
+        {cv::automatic, 159, 60, tc::utf8, tall, picture_view::blocks},
+        {cv::automatic, 200, 49, tc::utf8, tall, picture_view::blocks},
+        {cv::automatic, 160, 50, tc::utf8, tall, picture_view::wide},
+        {cv::automatic, 600, 300, tc::utf8, 2.3, picture_view::wide},
+        {cv::automatic, 160, 50, tc::utf8, 1.5, picture_view::wide},
+        {cv::automatic, 160, 50, tc::utf8, 1.4, picture_view::cells},   // square enough
+        {cv::automatic, 80, 50, tc::utf8, 1.0, picture_view::cells},
+        {cv::automatic, 80, 24, tc::utf8, 1.0, picture_view::cells},    // true, though cut
+        {cv::automatic, 80, 24, tc::utf8, 0.0, picture_view::blocks},   // unknown shapes count as tall
+        {cv::automatic, 80, 24, tc::utf8, -1.0, picture_view::blocks},
+        {cv::automatic, 80, 24, tc::utf8, nan, picture_view::blocks},
+        {cv::automatic, 80, 24, tc::latin1, tall, picture_view::cells},
+        {cv::automatic, 200, 60, tc::ascii, tall, picture_view::wide},  // needs no half block
+        {cv::cells, 200, 60, tc::utf8, tall, picture_view::cells},
+        {cv::blocks, 200, 60, tc::utf8, 1.0, picture_view::blocks},
+        {cv::blocks, 80, 24, tc::latin9, tall, picture_view::cells},
+        {cv::blocks, 80, 24, tc::ascii, tall, picture_view::cells},
+        {cv::wide, 80, 24, tc::utf8, 1.0, picture_view::wide},
+        {cv::wide, 200, 60, tc::ascii, tall, picture_view::wide},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pick_view(c.chosen, c.columns, c.rows, c.charset), c.view)
-            << int(c.chosen) << " " << c.columns << "x" << c.rows << " charset " << int(c.charset);
+        EXPECT_EQ(pick_view(c.chosen, c.columns, c.rows, c.charset, c.aspect), c.view)
+            << int(c.chosen) << " " << c.columns << "x" << c.rows << " charset " << int(c.charset) << " aspect "
+            << c.aspect;
+    }
+}
+
+TEST(ViewChoice, CellShapeComesFromThePixelSizeWhenTheTerminalGivesOne) {
+    const struct {
+        int columns, rows, width, height;
+        double aspect;
+    } cases[] = {
+        {80, 24, 640, 384, 2.0},   // 8 x 16 cells
+        {200, 60, 1800, 1200, 20.0 / 9.0},
+        {100, 100, 1000, 1000, 1.0},
+        {80, 24, 0, 0, usual_cell_aspect},  // not reported
+        {80, 24, 640, 0, usual_cell_aspect},
+        {0, 24, 640, 384, usual_cell_aspect},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(cell_aspect_of(c.columns, c.rows, c.width, c.height), c.aspect)
+            << c.columns << "x" << c.rows << " " << c.width << "x" << c.height;
     }
 }
 
@@ -115,6 +150,16 @@ TEST(ViewPlacement, CentresTheViewOrItsCentredPart) {
         {picture_view::cells, 100, 60, {80, 50, 10, 5, 0, 0, 80, 50, true}},
         {picture_view::cells, 80, 24, {80, 50, 0, 0, 0, 13, 80, 24, false}},
         {picture_view::cells, 79, 51, {80, 50, 0, 0, 0, 0, 79, 50, false}},
+        {picture_view::wide, 160, 50, {160, 50, 0, 0, 0, 0, 80, 50, true}},
+        {picture_view::wide, 200, 60, {160, 50, 20, 5, 0, 0, 80, 50, true}},
+        {picture_view::wide, 161, 51, {160, 50, 0, 0, 0, 0, 80, 50, true}},
+        {picture_view::wide, 120, 40, {160, 50, 0, 0, 10, 5, 60, 40, false}},
+        {picture_view::wide, 159, 50, {160, 50, 0, 0, 0, 0, 79, 50, false}},
+        {picture_view::wide, 1, 1, {160, 50, 0, 0, 40, 24, 0, 1, false}},
+        // Beyond the largest grid: centred in the whole terminal while that stays within the grid,
+        // otherwise as near the centre as the grid allows.
+        {picture_view::wide, 600, 300, {160, 50, 220, 125, 0, 0, 80, 50, true}},
+        {picture_view::cells, 2000, 1000, {80, 50, 432, 206, 0, 0, 80, 50, true}},
     };
     for (const auto& c : cases) {
         const view_placement p = place_view(c.view, c.columns, c.rows);
@@ -122,9 +167,22 @@ TEST(ViewPlacement, CentresTheViewOrItsCentredPart) {
         EXPECT_TRUE(p.view_columns == w.view_columns && p.view_rows == w.view_rows && p.left == w.left &&
                     p.top == w.top && p.first_column == w.first_column && p.first_row == w.first_row &&
                     p.shown_columns == w.shown_columns && p.shown_rows == w.shown_rows && p.whole == w.whole)
-            << (c.view == picture_view::blocks ? "blocks " : "cells ") << c.columns << "x" << c.rows << ": got left "
+            << int(c.view) << " " << c.columns << "x" << c.rows << ": got left "
             << p.left << " top " << p.top << " first " << p.first_column << "," << p.first_row << " shown "
             << p.shown_columns << "x" << p.shown_rows << " whole " << p.whole;
+    }
+}
+
+TEST(WideView, EachCellShowsItsCharacterTwiceButHalfBlocksKeepTheirSide) {
+    const struct {
+        unsigned char character, left, right;
+    } cases[] = {
+        {'o', 'o', 'o'}, {0xB0, 0xB0, 0xB0}, {0xDB, 0xDB, 0xDB}, {0xDC, 0xDC, 0xDC}, {0x20, 0x20, 0x20},
+        {0xDD, 0xDB, 0x20}, {0xDE, 0x20, 0xDB},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wide_character(c.character, 0), c.left) << int(c.character);
+        EXPECT_EQ(wide_character(c.character, 1), c.right) << int(c.character);
     }
 }
 
