@@ -28,8 +28,11 @@ const char* export_gif(const char* path, const time_span* spans, int span_count,
 // The number of GIF frames export_gif writes for one span at fps.
 int gif_frame_count(const time_span& span, int fps);
 
-// Records the whole show (0..55 s) as an asciicast v2 file at fps frames per second (1..1000): the
-// frame at floor(k * 1000 / fps) ms for every k up to 55 s, each sent as the bytes the terminal gets
-// (the first drawn in full, then only what changed), with the frame-rate title when it changes.
-// truecolor: 24-bit colours, else the 16 classic colours. Called by kaxo-frame --cast.
-const char* export_cast(const char* path, int fps, picture_view view, bool truecolor);
+// Records the whole show (0..55 s) as an asciicast v2 file at fps frames per second (1..1000), for a
+// terminal of columns x rows cells (1..grid_max_columns, 1..grid_max_rows; the header gives this
+// size): the frame at floor(k * 1000 / fps) ms for every k up to 55 s, the view placed on that
+// terminal as the console places it (centred; where it is smaller, the centred part that fits), each
+// frame sent as the bytes the terminal gets (the first drawn in full, then only what changed), with
+// the frame-rate title when it changes. truecolor: 24-bit colours, else the 16 classic colours.
+// Called by kaxo-frame --cast.
+const char* export_cast(const char* path, int fps, picture_view view, bool truecolor, int columns, int rows);

@@ -35,7 +35,7 @@ const char* const usage =
     "usage: kaxo-frame [--cells | --ansi] [--colours 16|24] T...\n"
     "       kaxo-frame --png FILE [--view cells|blocks|wide] T\n"
     "       kaxo-frame --gif FILE [--view cells|blocks|wide] [--fps N] --from A --to B [--from A --to B]...\n"
-    "       kaxo-frame --cast FILE [--view cells|blocks|wide] [--colours 16|24] [--fps N]\n"
+    "       kaxo-frame --cast FILE [--view cells|blocks|wide] [--colours 16|24] [--fps N] [--size COLUMNSxROWS]\n"
     "       kaxo-frame -h | --help | -V | --version\n"
     "T, A and B are seconds from 0 to 55 as plain decimal numbers (30, 12.5, 1e1).";
 
@@ -70,6 +70,8 @@ struct request {
     picture_view view = picture_view::cells;
     int colours = 0;  // 16, 24, or 0 for the default
     int fps = 0;      // 0 for the default
+    int columns = 0;  // terminal size of a recording; 0 x 0 for the view's own size
+    int rows = 0;
     time_span spans[max_spans];
     int span_count = 0;
     bool open_from = false;  // a --from waits for its --to
@@ -105,6 +107,16 @@ int fail_value(const char* option, const char* value, const char* expected) {
 
 long to_ms(double seconds) { return std::lround(seconds * 1000.0); }
 
+// A terminal size written COLUMNSxROWS (80x24), each a whole number within the largest grid drawn.
+bool parse_size(const char* text, int& columns, int& rows) {
+    char digits[16];
+    const char* cross = std::strchr(text, 'x');
+    if (cross == nullptr || static_cast<std::size_t>(cross - text) >= sizeof digits) return false;
+    std::memcpy(digits, text, static_cast<std::size_t>(cross - text));
+    digits[cross - text] = '\0';
+    return parse_count_value(digits, 1, grid_max_columns, columns) && parse_count_value(cross + 1, 1, grid_max_rows, rows);
+}
+
 // The option getopt_long just read, as the user wrote it: "--name" without any "=value", or "-c".
 // A value given apart ("--fps 5") is the last argument read, and its option the one before.
 const char* option_as_written(char** argv, bool short_option) {
@@ -136,15 +148,16 @@ int bad_option(int code, char** argv) {
 int parse_arguments(int argc, char** argv) {
     // Long options have codes above any character, so that optopt tells a short option from a long one.
     enum { opt_cells = 0x100, opt_ansi, opt_png, opt_gif, opt_cast, opt_view, opt_colours, opt_fps, opt_from, opt_to,
-           opt_help, opt_version };
+           opt_size, opt_help, opt_version };
     static const option options[] = {
         {"cells", no_argument, nullptr, opt_cells},       {"ansi", no_argument, nullptr, opt_ansi},
         {"png", required_argument, nullptr, opt_png},     {"gif", required_argument, nullptr, opt_gif},
         {"cast", required_argument, nullptr, opt_cast},   {"view", required_argument, nullptr, opt_view},
         {"colours", required_argument, nullptr, opt_colours}, {"colors", required_argument, nullptr, opt_colours},
         {"fps", required_argument, nullptr, opt_fps},     {"from", required_argument, nullptr, opt_from},
-        {"to", required_argument, nullptr, opt_to},       {"help", no_argument, nullptr, opt_help},
-        {"version", no_argument, nullptr, opt_version},           {nullptr, 0, nullptr, 0},
+        {"to", required_argument, nullptr, opt_to},       {"size", required_argument, nullptr, opt_size},
+        {"help", no_argument, nullptr, opt_help},         {"version", no_argument, nullptr, opt_version},
+        {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
     int kinds = 0;
@@ -203,6 +216,11 @@ int parse_arguments(int argc, char** argv) {
                 ++wanted.span_count;
                 wanted.open_from = false;
                 break;
+            case opt_size:
+                if (!parse_size(optarg, wanted.columns, wanted.rows)) {
+                    return fail_value(name, optarg, "COLUMNSxROWS, from 1x1 to 512x256");
+                }
+                break;
             default: return bad_option(option, argv);
         }
     }
@@ -224,6 +242,7 @@ int check_request() {
     if (wanted.fps != 0 && wanted.kind != output_kind::gif && wanted.kind != output_kind::cast) {
         return fail("--fps is for --gif and --cast");
     }
+    if (wanted.columns != 0 && wanted.kind != output_kind::cast) return fail("--size is for --cast");
     if (wanted.view != picture_view::cells && frames) return fail("--view is for --png, --gif and --cast");
     if (wanted.colours != 0 && wanted.kind != output_kind::ansi && wanted.kind != output_kind::cast) {
         return fail("--colours is for --ansi and --cast");
@@ -307,9 +326,13 @@ int main(int argc, char** argv) {
         case output_kind::gif:
             return exported(export_gif(wanted.file, wanted.spans, wanted.span_count,
                                        wanted.fps ? wanted.fps : default_gif_fps, wanted.view));
-        case output_kind::cast:
+        case output_kind::cast: {
+            // Without --size, a terminal of exactly the view's size.
+            const view_placement whole = place_view(wanted.view, grid_max_columns, grid_max_rows);
             return exported(export_cast(wanted.file, wanted.fps ? wanted.fps : default_cast_fps, wanted.view,
-                                        wanted.colours == 24));
+                                        wanted.colours == 24, wanted.columns ? wanted.columns : whole.view_columns,
+                                        wanted.rows ? wanted.rows : whole.view_rows));
+        }
         default: return print_frames();
     }
 }

@@ -44,5 +44,11 @@ void console_write_attrs(const std::uint16_t* attrs, int count);
 // Shows the screen buffer: the whole frame in one write, characters and colours together.
 void console_present();
 
-// Gives the terminal back as it was found. Safe to call more than once.
+// Gives the terminal back as it was found, then prints on standard error the lines for after the
+// show: the console's own (on a terminal, when part of the picture went unseen) and the noted ones.
+// Safe to call more than once.
 void console_restore();
+
+// Keeps one line (plain text without its newline; longer ones are cut to 190 bytes) to print after
+// the show, after the console's own; up to 4 lines, in the order noted. Main thread.
+void console_note_after_show(const char* line);

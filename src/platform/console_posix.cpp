@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/clock_posix.h"
 #include "platform/colour_query.h"
 #include "terminal/cp437.h"
@@ -24,15 +25,18 @@
 #include "platform/terminal_posix.h"
 #include "terminal/terminal_text.h"
 #include "terminal/terminal_view.h"
+#include "terminal/unseen_picture.h"
 
 namespace {
 
 // Taking the terminal: alternate screen, then the title saved on the terminal's title stack.
 const char take_bytes[] = "\x1b[?1049h\x1b[22;2t";
 const char hide_cursor_bytes[] = "\x1b[?25l";
-// Giving it back: synchronized update off (a frame may have been cut short), attributes reset,
-// cursor shown, primary screen, title popped.
-const char give_back_bytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l\x1b[23;2t";
+// Giving it back: synchronized update off when a frame turned it on (that frame may have been cut
+// short; terminals without the mode may complain of it), then attributes reset, cursor shown,
+// primary screen, title popped.
+const char sync_off_bytes[] = "\x1b[?2026l";
+const char give_back_bytes[] = "\x1b[0m\x1b[?25h\x1b[?1049l\x1b[23;2t";
 const char clear_bytes[] = "\x1b[0m\x1b[H\x1b[2J";
 
 // Where the terminal stands. Bits 0-1 of the shared word below.
@@ -43,11 +47,15 @@ constexpr unsigned cursor_hidden = 1u << 2;
 constexpr unsigned size_changed = 1u << 3;  // re-read the terminal size before the next frame
 constexpr unsigned screen_lost = 1u << 4;   // the next frame is drawn in full
 constexpr unsigned title_lost = 1u << 5;    // the next title is sent even when unchanged
+constexpr unsigned sync_on = 1u << 6;       // a synchronized update was opened since the last give-back
 
 constexpr int title_capacity = 256;
 constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 // Shown when a write to the terminal fails for good (hung up, closed).
 const char lost_terminal_message[] = "kaxo: the terminal has gone away; the show ends.\n";
+// Lines printed after the show, once the terminal is given back: the console's own and those noted.
+constexpr int after_show_most_lines = 4;
+constexpr int after_show_line_capacity = 192;
 
 bool opened = false;
 bool on_terminal = false;         // standard output is a terminal
@@ -70,14 +78,15 @@ double cell_aspect = usual_cell_aspect;  // the terminal's cell height over widt
 unsigned char buffer_chars[console_cells];  // the console screen buffer the shell writes into
 std::uint16_t buffer_attrs[console_cells];
 terminal_charset charset = terminal_charset::utf8;
-picture_view cut_view = picture_view::cells;    // the view of the last frame not shown whole
-int cut_columns = 0, cut_rows = 0;              // the terminal's size then; 0 x 0 when none was cut
+unseen_record unseen;                           // when and where part of the picture was cut off
 bool blocks_unsendable = false;                 // cells were shown where the charset lacks the half block
 terminal_grid next_grid;                     // the terminal's whole screen for the next frame
 terminal_screen shown;                       // what the terminal shows
 char frame_bytes[frame_encoding_capacity];
 char title_bytes[title_capacity * 3 + 16];   // the title sequence last sent
 std::size_t title_length = 0;
+char after_show_lines[after_show_most_lines][after_show_line_capacity];
+int after_show_count = 0;
 
 unsigned current_state() { return shared.load() & state_bits; }
 
@@ -138,7 +147,9 @@ void give_back_terminal(unsigned next_state) {
         }
         return;
     }
+    const bool sync_was_on = take_flag(sync_on);
     if (on_terminal) {
+        if (sync_was_on) terminal_write_all(sync_off_bytes, sizeof sync_off_bytes - 1);
         terminal_write_all(give_back_bytes, sizeof give_back_bytes - 1);
     }
     if (modes_fd >= 0) {
@@ -296,34 +307,30 @@ void build_grid() {
         blocks_unsendable = true;
     }
     const view_placement placement = place_view(shown_view, columns, rows);
-    if (!placement.whole) {
-        cut_view = shown_view;
-        cut_columns = clip_columns;
-        cut_rows = clip_rows;
-    }
+    unseen_note_frame(unseen, placement.whole, shown_view, clip_columns, clip_rows, clock_ms());
     build_view_grid(buffer_chars, buffer_attrs, shown_view, truecolor, charset, columns, rows, next_grid);
 }
 
-// One line on the normal screen after the show when part of the picture was not shown, or the
-// block view could not be used (plain ASCII, and short enough for an 80-column terminal).
-void print_view_notice() {
-    char line[160];
-    int length = 0;
-    const view_placement whole = place_view(cut_view, grid_max_columns, grid_max_rows);
-    if (cut_columns > 0) {
-        const char* const needs = blocks_unsendable ? "without UTF-8 the picture needs" : "the whole picture needs";
-        length = std::snprintf(line, sizeof line, "kaxo: the terminal had %d x %d cells; %s %d x %d.\n", cut_columns,
-                               cut_rows, needs, whole.view_columns, whole.view_rows);
-    } else if (blocks_unsendable) {
-        length = std::snprintf(line, sizeof line, "%s",
-                               "kaxo: without UTF-8 there is no half block, so the cell view was shown.\n");
+// Writes the lines for after the show on standard error, once: first the console's own when part of
+// the picture went unseen or the block view could not be sent (plain ASCII), then the noted ones.
+void print_after_show() {
+    char line[after_show_line_capacity];
+    std::size_t length = unseen_line(unseen, blocks_unsendable, line, sizeof line);
+    if (length == 0 && blocks_unsendable) {
+        length = static_cast<std::size_t>(std::snprintf(
+            line, sizeof line, "%s", "kaxo: without UTF-8 there is no half block, so the cell view was shown.\n"));
     }
-    cut_columns = 0;
+    unseen = unseen_record{};
     blocks_unsendable = false;
     if (length > 0) {
-        const ssize_t ignored = write(STDERR_FILENO, line, static_cast<std::size_t>(length));
+        const ssize_t ignored = write(STDERR_FILENO, line, length);
         (void)ignored;
     }
+    for (int i = 0; i < after_show_count; ++i) {
+        const ssize_t ignored = write(STDERR_FILENO, after_show_lines[i], std::strlen(after_show_lines[i]));
+        (void)ignored;
+    }
+    after_show_count = 0;
 }
 
 // Writes a short control sequence when the screen is ours.
@@ -519,11 +526,22 @@ void console_present() {
     }
     build_grid();
     const std::size_t count = encode_frame(next_grid, charset, shown, frame_bytes);
+    if (count > 0) raise_flags(sync_on);  // every frame sent opens a synchronized update
     write_whole_or_end(frame_bytes, count);
 }
 
 void console_restore() {
     // Held off while giving back, so that a signal cannot cut the restoring sequence short.
     hold_signals_and([] { give_back_terminal(state_closed); });
-    print_view_notice();
+    unseen_close(unseen, clock_ms());
+    print_after_show();
+}
+
+void console_note_after_show(const char* line) {
+    if (line == nullptr || after_show_count == after_show_most_lines) return;
+    char* kept = after_show_lines[after_show_count++];
+    const std::size_t length = strnlen(line, after_show_line_capacity - 2);
+    std::memcpy(kept, line, length);
+    kept[length] = '\n';
+    kept[length + 1] = '\0';
 }

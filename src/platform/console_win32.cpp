@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "terminal/cp437.h"
@@ -21,6 +23,8 @@ constexpr int interrupted_status = static_cast<int>(STATUS_CONTROL_C_EXIT);
 // itself; well inside the 5 s the system allows a handler when the window is closed.
 constexpr DWORD main_thread_grace_ms = 2000;
 const COORD top_left = {0, 0};
+constexpr int after_show_most_lines = 4;
+constexpr int after_show_line_capacity = 192;
 
 HANDLE user_buffer = INVALID_HANDLE_VALUE;  // the screen buffer the console showed, as found
 HANDLE console_out = INVALID_HANDLE_VALUE;  // where the show draws: its own buffer, or the user's
@@ -44,6 +48,10 @@ std::atomic<bool> interrupted{false};
 CHAR_INFO frame[console_cells];
 SHORT frame_columns = console_columns;
 SHORT frame_rows = console_rows;
+
+// Lines printed on standard error once the console is given back, in the order noted.
+char after_show_lines[after_show_most_lines][after_show_line_capacity];
+int after_show_count = 0;
 
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
@@ -158,8 +166,21 @@ void console_present() {
 // show's buffer is left open and unseen, as the show may still draw into it until the process ends.
 void console_restore() {
     const std::lock_guard<std::mutex> lock(console_lock);
-    if (console_out == INVALID_HANDLE_VALUE || given_back.exchange(true)) return;
-    if (own_buffer) SetConsoleActiveScreenBuffer(user_buffer);
-    if (found_cursor_known) SetConsoleCursorInfo(user_buffer, &found_cursor);
-    if (found_title_known) SetConsoleTitleW(found_title);
+    if (console_out != INVALID_HANDLE_VALUE && !given_back.exchange(true)) {
+        if (own_buffer) SetConsoleActiveScreenBuffer(user_buffer);
+        if (found_cursor_known) SetConsoleCursorInfo(user_buffer, &found_cursor);
+        if (found_title_known) SetConsoleTitleW(found_title);
+    }
+    for (int i = 0; i < after_show_count; ++i) std::fputs(after_show_lines[i], stderr);
+    after_show_count = 0;
+}
+
+void console_note_after_show(const char* line) {
+    const std::lock_guard<std::mutex> lock(console_lock);
+    if (line == nullptr || after_show_count == after_show_most_lines) return;
+    char* kept = after_show_lines[after_show_count++];
+    const std::size_t length = strnlen(line, after_show_line_capacity - 2);
+    std::memcpy(kept, line, length);
+    kept[length] = '\n';
+    kept[length + 1] = '\0';
 }

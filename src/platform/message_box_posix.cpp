@@ -16,7 +16,10 @@ namespace {
 constexpr int widest_text = 56;   // columns of text inside the frame
 constexpr int most_lines = 12;    // lines of text inside the frame
 constexpr int poll_ms = 200;      // how often a resize or a return from suspension is noticed
-const char box_colours[] = "\x1b[0;30;47m";  // black on light grey
+// The notice brings its own colours for every cell, like the show, so that no terminal's default
+// background (white in some) shows through: the screen black, the box black on light grey.
+const char surround_colours[] = "\x1b[0;37;40m";
+const char box_colours[] = "\x1b[0;30;47m";
 const char keys_label[] = "Any key goes on, Esc ends the show";
 // Code page 437 frame pieces.
 constexpr unsigned char corner_top_left = 0xDA, corner_top_right = 0xBF;
@@ -81,6 +84,25 @@ void draw_row(int row, int left, int screen_columns, const char* cells, int cell
     terminal_write_all(bytes, static_cast<std::size_t>(p - bytes));
 }
 
+// Writes blanks in the current pen over the whole screen, row by row, from the top-left.
+void paint_surround(int screen_columns, int screen_rows) {
+    static char blanks[256];
+    std::memset(blanks, ' ', sizeof blanks);
+    for (int row = 0; row < screen_rows; ++row) {
+        char move[16];
+        char* p = move;
+        *p++ = '\x1b';
+        *p++ = '[';
+        p = put_decimal(p, row + 1);
+        *p++ = 'H';
+        terminal_write_all(move, static_cast<std::size_t>(p - move));
+        for (int done = 0; done < screen_columns; done += static_cast<int>(sizeof blanks)) {
+            const int left = screen_columns - done;
+            terminal_write_all(blanks, left < static_cast<int>(sizeof blanks) ? static_cast<std::size_t>(left) : sizeof blanks);
+        }
+    }
+}
+
 void draw_box(const char* caption, const char* text) {
     int screen_columns = 0;
     int screen_rows = 0;
@@ -100,8 +122,12 @@ void draw_box(const char* caption, const char* text) {
 
     char row_cells[widest_text + 8];
     const int caption_length = static_cast<int>(std::strlen(caption));
-    const char clear[] = "\x1b[0m\x1b[2J";
+    // Erasing fills with the pen's background on terminals with background-colour erase; the rows
+    // are painted too, for those without it.
+    const char clear[] = "\x1b[2J";
+    terminal_write_all(surround_colours, sizeof surround_colours - 1);
     terminal_write_all(clear, sizeof clear - 1);
+    paint_surround(screen_columns, screen_rows);
     terminal_write_all(box_colours, sizeof box_colours - 1);
     for (int r = 0; r < height && top + r < screen_rows; ++r) {
         std::memset(row_cells, ' ', sizeof row_cells);

@@ -33,8 +33,9 @@ other=$(printf '%s\n' "$map" | tr -d 'H\n')
 [ -z "$other" ] || fail "not all cells are half blocks in explicit colours: ${other:0:40}"
 tm send-keys -t small Escape
 expect_ended_and_restored 0
-tm capture-pane -p -t small | grep -qF "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25." ||
-    fail "no line about the size after the show"
+tm capture-pane -p -J -t small |
+    grep -qE "^kaxo: part of the picture was not shown for [0-9]+\.[0-9] s \(the terminal had 80 x 24 cells; the block view needs 80 x 25\)\.$" ||
+    fail "no line about the time and size after the show"
 
 # --- 200 x 60, 24-bit colour ---
 start_sized_session large 200 60 truecolor "$(kaxo_command large "$WORK/alsa-null.conf")"

@@ -316,15 +316,22 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         picture_view view;
         bool truecolor;
         const char* name;
-    } cases[] = {{picture_view::cells, false, "cells"}, {picture_view::cells, true, "cells"},
-                 {picture_view::blocks, false, "blocks"}, {picture_view::blocks, true, "blocks"},
-                 {picture_view::wide, false, "wide"}, {picture_view::wide, true, "wide"}};
+        const char* size;  // --size, "" for the view's own
+        int columns, rows;
+    } cases[] = {
+        {picture_view::cells, false, "cells", "", 80, 50},      {picture_view::cells, true, "cells", "", 80, 50},
+        {picture_view::blocks, false, "blocks", "", 80, 25},    {picture_view::blocks, true, "blocks", "", 80, 25},
+        {picture_view::wide, false, "wide", "", 160, 50},       {picture_view::wide, true, "wide", "", 160, 50},
+        {picture_view::blocks, false, "blocks", "80x24", 80, 24},  // picture rows 1 to 48, as the show gives 80 x 24
+        {picture_view::cells, true, "cells", "100x30", 100, 30},   // centred across, the middle 30 rows
+    };
     for (const auto& c : cases) {
         const bool truecolor = c.truecolor;
-        const int rows = c.view == picture_view::blocks ? 25 : 50;
-        const int columns = c.view == picture_view::wide ? 160 : 80;
+        const int rows = c.rows;
+        const int columns = c.columns;
         const run_result r = kaxo_frame(std::string("--cast show.cast --fps 5 --colours ") + (truecolor ? "24" : "16") +
-                                            " --view " + c.name, dir.path);
+                                            " --view " + c.name + (*c.size ? std::string(" --size ") + c.size : std::string()),
+                                        dir.path);
         ASSERT_EQ(r.status, 0) << r.err;
         std::istringstream lines(read_file(dir / "show.cast"));
         std::string line;
@@ -372,7 +379,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
                 ASSERT_TRUE(parse_cells(printed.out, next_check, chars, attrs));
                 build_view_grid(chars, attrs, c.view, truecolor, terminal_charset::utf8, columns, rows, expected);
                 EXPECT_EQ(grid_mismatch(term, expected), "")
-                    << "t=" << checked[next_check] << " " << c.name << (truecolor ? " 24-bit" : "");
+                    << "t=" << checked[next_check] << " " << c.name << (truecolor ? " 24-bit " : " ") << c.size;
                 ++next_check;
             }
         }
@@ -381,6 +388,7 @@ TEST(CastRecording, ReplaysToThePrintedFramesInATerminal) {
         EXPECT_EQ(full_redraws, 1) << "only the first frame is drawn in full";
         EXPECT_EQ(term.title, "FPS=0005");
         EXPECT_TRUE(term.cursor_visible) << "the recording gives the cursor back at its end";
+        EXPECT_EQ(term.cursor().row, rows - 1) << "on the last row";
     }
 }
 
@@ -431,6 +439,12 @@ TEST(KaxoFrame, RefusesBadCommandLinesWithOneLineStatusTwoAndWritesNothing) {
         {"--cells --fps 5 3", "kaxo-frame: --fps is for --gif and --cast"},
         {"--png x.png --from 1 --to 2 3", "kaxo-frame: --from and --to are for --gif"},
         {"--png '' 3", "kaxo-frame: empty file name"},
+        {"--cast x.cast --size 80", "kaxo-frame: bad value '80' for option '--size' (expected COLUMNSxROWS, from 1x1 to 512x256)"},
+        {"--cast x.cast --size 0x24", "kaxo-frame: bad value '0x24' for option '--size' (expected COLUMNSxROWS, from 1x1 to 512x256)"},
+        {"--cast x.cast --size 80x257", "kaxo-frame: bad value '80x257' for option '--size' (expected COLUMNSxROWS, from 1x1 to 512x256)"},
+        {"--cast x.cast --size x24", "kaxo-frame: bad value 'x24' for option '--size' (expected COLUMNSxROWS, from 1x1 to 512x256)"},
+        {"--cast x.cast --size 80x24x2", "kaxo-frame: bad value '80x24x2' for option '--size' (expected COLUMNSxROWS, from 1x1 to 512x256)"},
+        {"--png x.png --size 80x24 3", "kaxo-frame: --size is for --cast"},
     };
     temp_folder dir;
     for (const auto& c : bad) {

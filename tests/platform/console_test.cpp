@@ -171,6 +171,19 @@ void script_clock(const job_channel& channel) {
     console_restore();
 }
 
+// Frames shown by script_frames_then_wait; set by the test before the job starts.
+int frames_before_waiting = 0;
+
+// Shows frames_before_waiting frames, then waits for a signal or for go, which ends the show.
+void script_frames_then_wait(const job_channel& channel) {
+    start_like_the_shell();
+    console_clear();
+    for (int n = 0; n < frames_before_waiting; ++n) present(n % 2 == 0 ? frame_a() : frame_b());
+    channel.say("running");
+    channel.wait_go();
+    std::exit(0);
+}
+
 void script_still_frame(const job_channel& channel) {
     start_like_the_shell();
     console_clear();
@@ -277,6 +290,35 @@ TEST(ConsoleSignals, EndWithTheSignalsOwnStatusAndTheTerminalGivenBack) {
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal_number);
         expect_given_back(session);
+    }
+}
+
+// Synchronized update is turned off on the way out only when a frame turned it on: terminals that
+// lack the mode may complain of a stray "off".
+TEST(ConsoleOutput, SynchronizedUpdateIsTurnedOffAtTheEndOnlyWhenAFrameTurnedItOn) {
+    const struct {
+        int frames;
+        int signal_number;  // 0: the show returns
+    } cases[] = {{0, 0}, {0, SIGTERM}, {2, 0}, {2, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, " + (c.signal_number ? "SIGTERM" : "exit"));
+        frames_before_waiting = c.frames;
+        pty_session session(session_options{}, script_frames_then_wait);
+        ASSERT_EQ(session.next_report(), "running");
+        if (c.signal_number != 0) {
+            kill(session.job, c.signal_number);
+        } else {
+            session.go();
+        }
+        session.wait_status();
+        expect_given_back(session);
+        const bool turned_on = session.output.find("\x1b[?2026h") != std::string::npos;
+        EXPECT_EQ(turned_on, c.frames > 0);
+        EXPECT_EQ(session.output.find("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l") != std::string::npos, turned_on)
+            << "given back with the mode turned off exactly when it was turned on";
+        if (!turned_on) {
+            EXPECT_EQ(session.output.find("\x1b[?2026"), std::string::npos) << "nothing of the mode at all";
+        }
     }
 }
 
@@ -545,6 +587,37 @@ TEST(MessageBox, IsCentredAndSaysWhichKeysDoWhat) {
     for (int row = top + 1; row < bottom; ++row) inside += row_text(session.term, row, console_columns) + " ";
     EXPECT_NE(inside.find("The show goes on"), std::string::npos) << inside;
     EXPECT_NE(inside.find("Any key goes on, Esc ends the show"), std::string::npos) << inside;
+}
+
+// Every cell carries its own colours, so no default background shows through: the box black on light
+// grey, the rest of the screen black.
+TEST(MessageBox, DrawsEveryCellInItsOwnColours) {
+    pty_session session(session_options{}, script_message_box);
+    const int top = box_top(session);
+    ASSERT_GE(top, 0) << "the caption is shown";
+    int left = -1, right = -1, bottom = -1;
+    for (int column = 0; column < console_columns; ++column) {
+        if (session.term.character(top, column) == 0x250C) left = column;
+        if (session.term.character(top, column) == 0x2510) right = column;
+    }
+    for (int row = top + 1; row < console_rows && left >= 0; ++row) {
+        if (session.term.character(row, left) == 0x2514) bottom = row;
+    }
+    ASSERT_TRUE(left >= 0 && right > left && bottom > top);
+    int wrong = 0;
+    for (int row = 0; row < console_rows; ++row) {
+        for (int column = 0; column < console_columns; ++column) {
+            const bool in_box = row >= top && row <= bottom && column >= left && column <= right;
+            const VTermScreenCell c = session.term.cell(row, column);
+            const bool explicit_colours = !VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+            const bool right_background = VTERM_COLOR_IS_INDEXED(&c.bg) && c.bg.indexed.idx == (in_box ? 7 : 0);
+            const bool right_ink = !in_box || (VTERM_COLOR_IS_INDEXED(&c.fg) && c.fg.indexed.idx == 0);
+            if (!(explicit_colours && right_background && right_ink) && wrong++ < 5) {
+                ADD_FAILURE() << "row " << row << " column " << column << (in_box ? " in the box" : " outside")
+                              << ": fg " << describe_colour(c.fg) << ", bg " << describe_colour(c.bg);
+            }
+        }
+    }
 }
 
 TEST(MessageBox, AnyKeyClosesItAndIsConsumedEscSaysSo) {

@@ -1,12 +1,13 @@
 // Console views on a real pseudo-terminal, decoded by a real terminal emulator: the console picks
 // the view by the terminal's size (or as chosen), centres it on a black surround, follows resizes,
-// and says after the show when part of the picture could not be shown.
+// and says after the show for how long, and at which size, part of the picture could not be shown.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "platform/console.h"
@@ -32,8 +33,11 @@ const frame& test_frame() {
     return f;
 }
 
-// The view the job chooses before opening the console; set by the test before the job starts.
+// The view the job chooses before opening the console, and how many frames it shows; set by the
+// test before the job starts.
 console_view chosen = console_view::automatic;
+int frames_to_show = 3;
+const char* noted_line = nullptr;  // noted for after the show, when set
 
 // Opens the console as the shell does (its notices on the terminal too), then presents the frame
 // whenever told, until told to end the show.
@@ -41,10 +45,11 @@ void script_present(const job_channel& channel) {
     dup2(STDOUT_FILENO, STDERR_FILENO);
     console_choose_view(chosen);
     console_open();
+    if (noted_line != nullptr) console_note_after_show(noted_line);
     console_set_size(console_columns, console_rows);
     console_hide_cursor();
     console_clear();
-    for (int step = 0; step < 3; ++step) {
+    for (int step = 0; step < frames_to_show; ++step) {
         console_write_chars(test_frame().chars, console_cells);
         console_write_attrs(test_frame().attrs, console_cells);
         console_present();
@@ -70,6 +75,16 @@ std::string after_the_show(pty_session& session) {
     return given_back == std::string::npos ? "" : session.output.substr(given_back);
 }
 
+// The after-show line's seconds and its words in brackets, from "kaxo: part of the picture was not
+// shown for 12.3 s (...)."; -1 and "" when there is no such line, 0 for "less than 0.1 s".
+std::pair<double, std::string> unseen_report(const std::string& after) {
+    static const std::regex line("kaxo: part of the picture was not shown for (less than 0\\.1|[0-9]+\\.[0-9]) s "
+                                 "\\(([^)]*)\\)\\.\r\n");
+    std::smatch match;
+    if (!std::regex_search(after, match, line)) return {-1.0, ""};
+    return {match[1] == "less than 0.1" ? 0.0 : std::stod(match[1]), match[2]};
+}
+
 TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
     const struct {
         console_view chosen;
@@ -77,10 +92,10 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
         bool truecolor;
         int cell_width, cell_height;  // pixels the terminal reports per cell, 0 for none
         picture_view view;
-        const char* notice;  // "" when the whole picture was seen
+        const char* unseen;  // the after-show line's words in brackets; "" when the whole picture was seen
     } cases[] = {
         {console_view::automatic, 80, 24, false, 0, 0, picture_view::blocks,
-         "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25.\r\n"},
+         "the terminal had 80 x 24 cells; the block view needs 80 x 25"},
         {console_view::automatic, 80, 24, true, 0, 0, picture_view::blocks, nullptr},
         {console_view::automatic, 120, 60, true, 0, 0, picture_view::blocks, ""},
         {console_view::automatic, 200, 60, true, 0, 0, picture_view::wide, ""},
@@ -89,9 +104,9 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
         {console_view::automatic, 80, 25, false, 0, 0, picture_view::blocks, ""},
         {console_view::blocks, 80, 50, true, 0, 0, picture_view::blocks, ""},
         {console_view::cells, 100, 30, false, 0, 0, picture_view::cells,
-         "kaxo: the terminal had 100 x 30 cells; the whole picture needs 80 x 50.\r\n"},
+         "the terminal had 100 x 30 cells; the cell view needs 80 x 50"},
         {console_view::wide, 120, 40, false, 0, 0, picture_view::wide,
-         "kaxo: the terminal had 120 x 40 cells; the whole picture needs 160 x 50.\r\n"},
+         "the terminal had 120 x 40 cells; the wide view needs 160 x 50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " chosen " +
@@ -115,9 +130,9 @@ TEST(ConsoleView, PicksPlacesAndReportsTheViewForTheTerminalsSize) {
         ASSERT_EQ(session.next_report(), "restored");
         session.drain();
         const std::string after = after_the_show(session);
-        if (c.notice != nullptr) {
-            EXPECT_NE(after.find(c.notice), std::string::npos) << after;
-            EXPECT_EQ(after.find("kaxo:") == std::string::npos, *c.notice == '\0') << after;
+        if (c.unseen != nullptr) {
+            EXPECT_EQ(unseen_report(after).second, c.unseen) << after;
+            EXPECT_EQ(after.find("kaxo:") == std::string::npos, *c.unseen == '\0') << after;
         }
         session.go();
     }
@@ -170,6 +185,7 @@ TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
     session.drain();
     EXPECT_EQ(shows_view(session, picture_view::blocks, false, 80, 24), "") << "blocks, rows 1 to 48";
 
+    session.read_for(500);  // part of the picture unseen meanwhile
     session.resize(170, 55);
     session.go();
     ASSERT_EQ(session.next_report(), "shown");
@@ -180,9 +196,45 @@ TEST(ConsoleView, ResizesReCentreSwitchTheViewAndAreReportedOnce) {
     ASSERT_EQ(session.next_report(), "restored");
     session.drain();
     const std::string after = after_the_show(session);
-    const std::string notice = "kaxo: the terminal had 80 x 24 cells; the whole picture needs 80 x 25.\r\n";
-    EXPECT_NE(after.find(notice), std::string::npos) << after;
+    const auto unseen = unseen_report(after);
+    EXPECT_EQ(unseen.second, "the terminal had 80 x 24 cells; the block view needs 80 x 25") << after;
+    EXPECT_GE(unseen.first, 0.5) << "the time at 80 x 24, not the size at the end";
+    EXPECT_LE(unseen.first, 3.0);
     EXPECT_EQ(after.find("kaxo:"), after.rfind("kaxo:")) << "one line";
+    session.go();
+}
+
+// Unseen time at several sizes adds up, and the line names the size that held longest; time after
+// the picture became whole again does not count. A line noted by others follows it.
+TEST(ConsoleView, UnseenTimeAddsUpOverSeveralSizes) {
+    chosen = console_view::automatic;
+    frames_to_show = 5;
+    noted_line = "kaxo: a noted line";
+    pty_session session(session_options{}, script_present);
+    frames_to_show = 3;
+    noted_line = nullptr;
+    const struct {
+        int columns, rows;
+        int wait_ms;  // before the next frame
+    } steps[] = {{70, 30, 300}, {80, 24, 700}, {70, 30, 300}, {132, 43, 700}};
+    ASSERT_EQ(session.next_report(), "shown");
+    for (const auto& step : steps) {
+        session.resize(step.columns, step.rows);
+        session.go();
+        ASSERT_EQ(session.next_report(), "shown");
+        session.read_for(step.wait_ms);
+    }
+    session.go();
+    ASSERT_EQ(session.next_report(), "restored");
+    session.drain();
+    const auto unseen = unseen_report(after_the_show(session));
+    EXPECT_EQ(unseen.second, "the terminal had several sizes, longest 80 x 24 cells; the block view needs 80 x 25")
+        << after_the_show(session);
+    EXPECT_GE(unseen.first, 1.3) << "70 x 30, 80 x 24 and 70 x 30 again";
+    EXPECT_LE(unseen.first, 2.0) << "not the time at 132 x 43, where the block view is whole";
+    const std::string after = after_the_show(session);
+    const std::size_t noted = after.find("kaxo: a noted line\r\n");
+    EXPECT_TRUE(noted != std::string::npos && noted > after.find("kaxo: part of")) << after;
     session.go();
 }
 
@@ -220,9 +272,8 @@ TEST(ConsoleCharset, AsciiLocaleGetsTheCellViewInAsciiAndIsToldWhy) {
     }
     session.drain();
     for (char c : session.output) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte beyond ASCII";
-    EXPECT_NE(after_the_show(session).find(
-                  "kaxo: the terminal had 80 x 24 cells; without UTF-8 the picture needs 80 x 50.\r\n"),
-              std::string::npos)
+    EXPECT_EQ(unseen_report(after_the_show(session)).second,
+              "the terminal had 80 x 24 cells; without UTF-8 the picture needs 80 x 50")
         << after_the_show(session);
     session.go();
 }
