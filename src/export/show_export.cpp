@@ -85,7 +85,7 @@ const char* export_gif(const char* path, const time_span* spans, int span_count,
     return error != nullptr ? error : close_error;
 }
 
-const char* export_cast(const char* path, int fps, picture_view view, bool truecolor) {
+const char* export_cast(const char* path, int fps, picture_view view, colour_mode mode) {
     std::FILE* file = open_output(path);
     if (file == nullptr) return finish_output(nullptr, path, true, errno);
     const int frames = static_cast<int>(show_end_ms * fps / 1000) + 1;
@@ -93,9 +93,11 @@ const char* export_cast(const char* path, int fps, picture_view view, bool truec
     char title[96];
     std::snprintf(title, sizeof title, "kaxo: the whole show at %d fps, %s, %s", fps,
                   view == picture_view::cells ? "cell view" : "block view",
-                  truecolor ? "24-bit colour" : "16 colours");
+                  mode == colour_mode::truecolor    ? "24-bit colour"
+                  : mode == colour_mode::palette256 ? "256 colours"
+                                                    : "16 colours");
     draw_at_ms(0);
-    export_view_grid(view, truecolor, grid);
+    export_view_grid(view, mode, grid);
     bool ok = cast_write_header(file, cast_header{grid.columns, grid.rows, last_ms / 1000.0, title});
     terminal_screen_forget(screen);
     char last_title[9] = {};
@@ -104,7 +106,7 @@ const char* export_cast(const char* path, int fps, picture_view view, bool truec
         draw_at_ms(ms);
         char* p = frame_bytes;
         if (k == 0) p += std::sprintf(p, "%s", cursor_hidden);
-        export_view_grid(view, truecolor, grid);
+        export_view_grid(view, mode, grid);
         p += encode_frame(grid, terminal_charset::utf8, screen, p, frame_order::shorter, cast_byte_costs);
         p = put_title(p, fps, last_title);
         // At the end the pen is reset and the cursor shown on the last row, without scrolling the picture.

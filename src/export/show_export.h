@@ -30,5 +30,5 @@ int gif_frame_count(const time_span& span, int fps);
 // Records the whole show (0..55 s) as an asciicast v2 file at fps frames per second (1..1000): the
 // frame at floor(k * 1000 / fps) ms for every k up to 55 s, each sent as the bytes the terminal gets
 // (the first drawn in full, then only what changed), with the frame-rate title when it changes.
-// truecolor: 24-bit colours, else the 16 classic colours. Called by kaxo-frame --cast.
-const char* export_cast(const char* path, int fps, picture_view view, bool truecolor);
+// mode: the colours sent (16 classic, xterm-256 or 24-bit). Called by kaxo-frame --cast.
+const char* export_cast(const char* path, int fps, picture_view view, colour_mode mode);

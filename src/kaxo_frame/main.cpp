@@ -25,10 +25,10 @@ constexpr int highest_gif_fps = 50;    // GIF delays are hundredths of a second;
 constexpr int highest_cast_fps = 1000;  // the show's clock counts milliseconds
 
 const char* const usage =
-    "usage: kaxo-frame [--cells | --ansi] [--colours 16|24] T...\n"
+    "usage: kaxo-frame [--cells | --ansi] [--colours 16|256|24] T...\n"
     "       kaxo-frame --png FILE [--view cells|blocks] T\n"
     "       kaxo-frame --gif FILE [--view cells|blocks] [--fps N] --from A --to B [--from A --to B]...\n"
-    "       kaxo-frame --cast FILE [--view cells|blocks] [--colours 16|24] [--fps N]\n"
+    "       kaxo-frame --cast FILE [--view cells|blocks] [--colours 16|256|24] [--fps N]\n"
     "T, A and B are seconds from 0 to 55 as plain decimal numbers (30, 12.5, 1e1).";
 
 enum class output_kind { cells, ansi, png, gif, cast };
@@ -37,7 +37,7 @@ struct request {
     output_kind kind = output_kind::cells;
     const char* file = nullptr;
     picture_view view = picture_view::cells;
-    int colours = 0;  // 16, 24, or 0 for the default
+    int colours = 0;  // 16, 256, 24, or 0 for the default
     int fps = 0;      // 0 for the default
     time_span spans[max_spans];
     int span_count = 0;
@@ -90,10 +90,10 @@ int parse_arguments(int argc, char** argv) {
             }
             case opt_colours: {
                 console_colours colours = console_colours::detect;
-                if (!parse_colours_value(optarg, colours) || colours == console_colours::palette256) {
-                    return fail("--colours takes 16 or 24", optarg);
-                }
-                wanted.colours = colours == console_colours::truecolor ? 24 : 16;
+                if (!parse_colours_value(optarg, colours)) return fail("--colours takes 16, 256 or 24", optarg);
+                wanted.colours = colours == console_colours::truecolor    ? 24
+                                 : colours == console_colours::palette256 ? 256
+                                                                          : 16;
                 break;
             }
             case opt_fps:
@@ -174,10 +174,16 @@ bool put_cells() {
     return true;
 }
 
+// The colours asked for; by default 24-bit when COLORTERM asks for it, else the 16 classic colours.
+colour_mode wanted_colour_mode() {
+    if (wanted.colours == 24 || (wanted.colours == 0 && terminal_truecolor_requested())) return colour_mode::truecolor;
+    return wanted.colours == 256 ? colour_mode::palette256 : colour_mode::sixteen;
+}
+
 // Prints the frames at the wanted times, stopping at the first write that fails.
 int print_frames() {
     const bool ansi = wanted.kind == output_kind::ansi;
-    const bool truecolor = wanted.colours == 0 ? terminal_truecolor_requested() : wanted.colours == 24;
+    const colour_mode mode = wanted_colour_mode();
     errno = 0;
     for (int i = 0; i < wanted.time_count; ++i) {
         draw_frame_at(static_cast<float>(wanted.times[i]));
@@ -185,7 +191,7 @@ int print_frames() {
             if (!put_cells()) return write_failed();
             continue;
         }
-        const std::size_t n = terminal_frame_text(char_plane, attr_plane, truecolor, text_buffer, sizeof text_buffer);
+        const std::size_t n = terminal_frame_text(char_plane, attr_plane, mode, text_buffer, sizeof text_buffer);
         if (std::fwrite(text_buffer, 1, n, stdout) != n) return write_failed();
     }
     if (std::fflush(stdout) != 0) return write_failed();
@@ -213,7 +219,7 @@ int main(int argc, char** argv) {
                                        wanted.fps ? wanted.fps : default_gif_fps, wanted.view));
         case output_kind::cast:
             return exported(export_cast(wanted.file, wanted.fps ? wanted.fps : default_cast_fps, wanted.view,
-                                        wanted.colours == 24));
+                                        wanted_colour_mode()));
         default: return print_frames();
     }
 }

@@ -60,7 +60,7 @@ termios show_modes;               // non-canonical, no echo, no flow control, si
 std::atomic<unsigned> shared{state_untouched};
 std::atomic<unsigned> losses{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "changed by signal handlers");
-bool truecolor = false;
+colour_mode colours_sent = colour_mode::sixteen;
 console_view chosen_view = console_view::automatic;
 console_colours chosen_colours = console_colours::detect;
 int clip_columns = console_columns;
@@ -285,7 +285,7 @@ void build_grid() {
         cut_columns = clip_columns;
         cut_rows = clip_rows;
     }
-    build_view_grid(buffer_chars, buffer_attrs, shown_view, truecolor, charset, columns, rows, next_grid);
+    build_view_grid(buffer_chars, buffer_attrs, shown_view, colours_sent, charset, columns, rows, next_grid);
 }
 
 // One line on the normal screen after the show when part of the picture was not shown, or the
@@ -322,6 +322,22 @@ void send(const char* bytes, std::size_t count) {
 void console_choose_view(console_view view) { chosen_view = view; }
 
 void console_choose_colours(console_colours colours) { chosen_colours = colours; }
+
+namespace {
+
+// The colour mode chosen, or detected from the environment and the terminal's own answer.
+colour_mode chosen_colour_mode() {
+    switch (chosen_colours) {
+        case console_colours::sixteen: return colour_mode::sixteen;
+        case console_colours::palette256: return colour_mode::palette256;
+        case console_colours::truecolor: return colour_mode::truecolor;
+        case console_colours::detect: break;
+    }
+    const bool truecolor = terminal_truecolor_requested() || terminal_reports_truecolor();
+    return detected_colour_mode(truecolor, std::getenv("TERM"), std::getenv("TMUX"));
+}
+
+}  // namespace
 
 bool console_on_terminal() { return on_terminal && current_state() == state_taken; }
 
@@ -410,8 +426,7 @@ void console_open() {
         show_modes.c_cc[VTIME] = 0;
     }
     charset = locale_charset();
-    truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
-                                                          : chosen_colours == console_colours::truecolor;
+    colours_sent = chosen_colour_mode();
     read_clip();
     terminal_screen_forget(shown);
 

@@ -52,7 +52,8 @@ std::unique_ptr<terminal_grid> make_grid(int columns, int rows, terminal_cell fi
 const std::uint32_t characters[] = {0x20, '.', 0xE9, ':', '3', 'o', 0x2591, 0x2580, 0x2588, 'M'};
 
 // Changes `fraction` of the cells at random; colours are classic or 24-bit as asked, and often
-// copied from the left neighbour so that runs of equal colours occur as in the show.
+// copied from the left neighbour so that runs of equal colours occur as in the show. A quarter of
+// the changed cells are plain (a space with fg any_colour), as the block view makes them.
 void change_cells(terminal_grid& grid, double fraction, bool rgb, std::mt19937& random) {
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     std::uniform_int_distribution<int> character(0, sizeof characters / sizeof characters[0] - 1);
@@ -67,6 +68,7 @@ void change_cells(terminal_grid& grid, double fraction, bool rgb, std::mt19937& 
         const bool copy = chance(random) < 0.5 && i > 0;
         cell.fg = copy ? grid.cells[i - 1].fg : colour();
         cell.bg = copy ? grid.cells[i - 1].bg : colour();
+        if (cell.fg == any_colour || chance(random) < 0.25) cell = {' ', any_colour, cell.bg};
     }
 }
 
@@ -138,6 +140,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DeltaStream,
                                            stream_case{"Rgb250x80", 250, 80, true},
                                            stream_case{"Rgb1x1", 1, 1, true}),
                          [](const ::testing::TestParamInfo<stream_case>& info) { return std::string(info.param.name); });
+
+// The most the encoder can write: a full redraw of the largest grid where every cell has a colour
+// pair of its own in 24-bit colour and a three-byte character, so that every cell takes a move, a
+// two-colour SGR and its character. Runs under the sanitizers, which see any write past the buffer.
+TEST(DeltaStreamLimits, TheLargestGridOfDistinctColourPairsFitsTheBufferInEveryOrderAndPricing) {
+    auto grid = make_grid(grid_max_columns, grid_max_rows, {0x2591, 0, 0});
+    for (int i = 0; i < grid_max_cells; ++i) {
+        const int r = 100 + i % 150, g = 100 + i / 150 % 150, b = 100 + i / 22500;
+        grid->cells[i].fg = rgb_colour(r, g, b);
+        grid->cells[i].bg = rgb_colour(255 - r, 255 - g, 255 - b);
+    }
+    for (const byte_costs& costs : both_costs) {
+        for (frame_order order : all_orders) {
+            encoder enc;
+            enc.order = order;
+            enc.costs = costs;
+            const std::size_t length =
+                encode_frame(*grid, terminal_charset::utf8, *enc.screen, enc.out.data(), order, costs);
+            EXPECT_GT(length, static_cast<std::size_t>(grid_max_cells) * 3);
+            EXPECT_LE(length, frame_encoding_capacity);
+        }
+    }
+}
 
 TEST(DeltaStreamResize, EachNewSizeIsDrawnInFullWithoutWrapOrScroll) {
     std::mt19937 random(437);
@@ -296,7 +321,7 @@ TEST(DeltaStream, SingleByteCharsetsSendOneBytePerCharacter) {
 }
 
 // A few hundred consecutive frames of the real show at 60 frames per second, across the end of phase
-// 1, in both views and both colour modes, with an identical frame and a resize to a smaller terminal
+// 1, in both views and all three colour modes, with an identical frame and a resize to a smaller terminal
 // and back in the middle.
 TEST(RealShow, DecodedStreamShowsEveryFrameInBothViewsAndColourModes) {
     build_colour_cube();
@@ -306,13 +331,15 @@ TEST(RealShow, DecodedStreamShowsEveryFrameInBothViewsAndColourModes) {
     constexpr int shrink_at = 150, grow_at = 170;
     const struct {
         picture_view view;
-        bool truecolor;
+        colour_mode colours;
         int columns, rows, small_columns, small_rows;
     } modes[] = {
-        {picture_view::cells, false, 80, 50, 70, 40},
-        {picture_view::cells, true, 80, 50, 70, 40},
-        {picture_view::blocks, false, 80, 25, 70, 20},
-        {picture_view::blocks, true, 90, 30, 70, 20},
+        {picture_view::cells, colour_mode::sixteen, 80, 50, 70, 40},
+        {picture_view::cells, colour_mode::truecolor, 80, 50, 70, 40},
+        {picture_view::blocks, colour_mode::sixteen, 80, 25, 70, 20},
+        {picture_view::blocks, colour_mode::truecolor, 90, 30, 70, 20},
+        {picture_view::cells, colour_mode::palette256, 80, 50, 70, 40},
+        {picture_view::blocks, colour_mode::palette256, 80, 25, 70, 20},
     };
     constexpr int mode_count = sizeof modes / sizeof modes[0];
     encoder enc[mode_count];
@@ -329,7 +356,7 @@ TEST(RealShow, DecodedStreamShowsEveryFrameInBothViewsAndColourModes) {
             const int columns = small ? m.small_columns : m.columns;
             const int rows = small ? m.small_rows : m.rows;
             if (n == shrink_at || n == grow_at) vterm_set_size(terms[mode]->vt, rows, columns);
-            build_view_grid(char_plane, attr_plane, m.view, m.truecolor, terminal_charset::utf8, columns, rows, *grid);
+            build_view_grid(char_plane, attr_plane, m.view, m.colours, terminal_charset::utf8, columns, rows, *grid);
             const std::string bytes = enc[mode].encode(*grid);
             if (n > 0 && n != shrink_at && n != grow_at) largest_delta = std::max(largest_delta, bytes.size());
             terms[mode]->feed(bytes);
