@@ -34,8 +34,12 @@ unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own c
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
 constexpr int greedy_group_limit = 64;
 
-// The foreground the pen takes for group g when it has pen_fg.
-terminal_colour group_fg(const cell_group& g, terminal_colour pen_fg) { return g.fg == any_colour ? pen_fg : g.fg; }
+// The foreground the pen takes for group g from the pen (pen_fg, pen_bg): a group of plain cells
+// keeps it when the background stays, else takes its background colour, as ink_of does.
+terminal_colour group_fg(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg) {
+    if (g.fg != any_colour) return g.fg;
+    return pen_bg == g.bg ? pen_fg : g.bg;
+}
 
 // Slot of a colour pair in the first mask + 1 slots.
 std::uint32_t pair_hash(terminal_colour fg, terminal_colour bg, std::uint32_t mask) {
@@ -144,7 +148,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
             const cursor_place to{cell / columns, cell % columns};
             // A move to another row takes an escape sequence, one along the row at least a byte:
             // a group that can't beat the best even so needs no path.
-            const int sgr = sgr_cost(costs, fg, bg, group_fg(g, fg), g.bg);
+            const int sgr = sgr_cost(costs, fg, bg, group_fg(g, fg, bg), g.bg);
             const int least_move = to.row != cursor.row ? costs.escape + 1 : to.column != cursor.column ? 1 : 0;
             if (sgr + least_move >= best_cost) {
                 continue;
@@ -159,7 +163,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         group_order[best] = group_order[n];
         group_order[n] = chosen;
         const cell_group& g = groups[chosen];
-        fg = group_fg(g, fg);
+        fg = group_fg(g, fg, bg);
         bg = g.bg;
         const int last = group_cells[g.first + g.count - 1];
         cursor = {last / columns, last % columns + 1};
@@ -333,7 +337,7 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
     order_groups(group_count, pen, columns, changes.costs);
     for (int n = 0; n < group_count; ++n) {
         const cell_group& g = groups[group_order[n]];
-        const terminal_colour fg = group_fg(g, pen.fg);
+        const terminal_colour fg = group_fg(g, pen.fg, pen.bg);
         out = put_colour_sgr(out, pen.fg, pen.bg, fg, g.bg);
         pen.fg = fg;
         pen.bg = g.bg;

@@ -14,9 +14,10 @@ struct stream_pen {
 };
 
 // How a cell is written from a pen of colours (pen_fg, pen_bg): the SGR's colours and the
-// character. A plain cell (fg any_colour) keeps the pen's foreground: a space when the pen's
-// background is its colour, else a full block when the foreground is (UTF-8 only), else a space
-// after a change of background alone.
+// character. A plain cell (fg any_colour) is a space when the pen's background is its colour, else
+// a full block when the foreground is (UTF-8 only), else a space after an SGR that sets both
+// colours to it: the pen then matches an upper half block of that colour over itself, so a plain
+// cell never leaves the stream after it dearer than the half block would.
 struct cell_ink {
     terminal_colour fg, bg;
     std::uint32_t character;
@@ -30,7 +31,8 @@ inline cell_ink ink_of(const terminal_cell& cell, terminal_colour pen_fg, termin
     if (pen_bg != cell.bg && pen_fg == cell.bg && charset == terminal_charset::utf8) {
         return {pen_fg, pen_bg, full_block};
     }
-    return {pen_fg, cell.bg, cell.character};
+    if (pen_bg == cell.bg) return {pen_fg, pen_bg, cell.character};
+    return {cell.bg, cell.bg, cell.character};
 }
 
 // What a frame has to send: the cells of next that the terminal doesn't show yet.
