@@ -1,7 +1,8 @@
 #!/usr/bin/perl
 # Reads a tmux capture (capture-pane -p -e) and prints one line per row, one letter per cell:
 # H an upper half block in explicit colours, B a space on an explicit black background,
-# D a cell with the terminal's default foreground or background, P any other cell.
+# S a space on another explicit background or a full block in an explicit foreground (a cell of
+# one colour), D any other cell with the terminal's default foreground or background, P the rest.
 use strict;
 use warnings;
 # Works on bytes (perl-base has no decoding layers): a character is a UTF-8 sequence.
@@ -34,7 +35,10 @@ while ($s =~ /\G(?:\e\[([0-9;]*)m|(\n)|([\xC0-\xFF][\x80-\xBF]*|.))/gcs) {
         $line = '';
     } else {
         my $c = $3;
-        if ($fg eq '' || $bg eq '') { $line .= 'D' }
+        if ($c eq ' ' && ($bg eq '40' || $bg eq '2;0;0;0')) { $line .= 'B' }
+        elsif ($c eq ' ' && $bg ne '') { $line .= 'S' }
+        elsif ($c eq "\xE2\x96\x88" && $fg ne '') { $line .= 'S' }
+        elsif ($fg eq '' || $bg eq '') { $line .= 'D' }
         elsif ($c eq "\xE2\x96\x80") { $line .= 'H' }
         elsif ($c eq ' ' && ($bg eq '40' || $bg eq '2;0;0;0')) { $line .= 'B' }
         else { $line .= 'P' }
