@@ -2,7 +2,8 @@
 #include "terminal_bench.h"
 
 #include <algorithm>
-#include <chrono>
+#include <time.h>
+
 #include <cstddef>
 #include <cstdio>
 
@@ -13,26 +14,26 @@
 
 namespace {
 
-using bench_clock = std::chrono::steady_clock;
-
 constexpr int show_seconds = 55;
 constexpr int rate_count = 2;
 const int frame_rates[rate_count] = {60, 500};
 constexpr int max_frames = show_seconds * 500 + 1;  // t = 0 to 55 inclusive at the faster rate
 
-// The four ways a frame reaches the terminal: [view][colour mode].
-constexpr int layout_count = 4;
+// The six ways a frame reaches the terminal: [view][colour mode].
+constexpr int layout_count = 6;
 struct layout {
     const char* name;  // for the table and the JSON keys
     picture_view view;
-    bool truecolor;
+    colour_mode colours;
     int columns, rows;  // the terminal: just large enough for the whole view
 };
 const layout layouts[layout_count] = {
-    {"cells_16", picture_view::cells, false, 80, 50},
-    {"cells_24bit", picture_view::cells, true, 80, 50},
-    {"blocks_16", picture_view::blocks, false, 80, 25},
-    {"blocks_24bit", picture_view::blocks, true, 80, 25},
+    {"cells_16", picture_view::cells, colour_mode::sixteen, 80, 50},
+    {"cells_256", picture_view::cells, colour_mode::palette256, 80, 50},
+    {"cells_24bit", picture_view::cells, colour_mode::truecolor, 80, 50},
+    {"blocks_16", picture_view::blocks, colour_mode::sixteen, 80, 25},
+    {"blocks_256", picture_view::blocks, colour_mode::palette256, 80, 25},
+    {"blocks_24bit", picture_view::blocks, colour_mode::truecolor, 80, 25},
 };
 
 // The three encoders measured: each keeps its own idea of the terminal.
@@ -40,14 +41,17 @@ constexpr int order_count = 3;
 const frame_order orders[order_count] = {frame_order::rows, frame_order::groups, frame_order::shorter};
 const char* const order_names[order_count] = {"rows", "grouped", "chosen"};
 
-// Bytes of every frame: [rate][layout][order][frame]; encoder time of the chosen one: [rate][layout].
+// Bytes of every frame: [rate][layout][order][frame]. CPU microseconds of every frame: drawing
+// [rate][frame], and the console's encoding (the view grid and the chosen stream) [rate][layout][frame].
 std::size_t frame_bytes[rate_count][layout_count][order_count][max_frames];
-double chosen_seconds[rate_count][layout_count];
+double draw_us[rate_count][max_frames];
+double encode_us[rate_count][layout_count][max_frames];
 
 terminal_screen screens[layout_count][order_count];
 terminal_grid grid;
 char encoded[frame_encoding_capacity];
 std::size_t sorted[max_frames];
+double sorted_us[max_frames];
 
 struct summary {
     std::size_t median, p95, max;
@@ -63,24 +67,50 @@ summary summarise(const std::size_t* bytes, int n) {
 
 int frame_count(int rate) { return show_seconds * frame_rates[rate] + 1; }
 
+double thread_cpu_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Median of n values (the upper one of the middle two for even n, as summarise takes).
+double median_us(const double* values, int n) {
+    std::copy(values, values + n, sorted_us);
+    std::sort(sorted_us, sorted_us + n);
+    return sorted_us[(n - 1) / 2];
+}
+
+// Median over the frames of drawing plus encoding in layout l.
+double median_both_us(int rate, int l) {
+    const int n = frame_count(rate);
+    for (int k = 0; k < n; ++k) sorted_us[k] = draw_us[rate][k] + encode_us[rate][l][k];
+    std::sort(sorted_us, sorted_us + n);
+    return sorted_us[(n - 1) / 2];
+}
+
 void measure(int rate) {
     for (auto& per_layout : screens) {
         for (terminal_screen& screen : per_layout) terminal_screen_forget(screen);
     }
     const int frames = frame_count(rate);
     for (int k = 0; k < frames; ++k) {
+        const double start = thread_cpu_us();
         draw_frame_at(static_cast<float>(k) / static_cast<float>(frame_rates[rate]));
+        draw_us[rate][k] = thread_cpu_us() - start;
         for (int l = 0; l < layout_count; ++l) {
             const layout& v = layouts[l];
-            build_view_grid(char_plane, attr_plane, v.view, v.truecolor, terminal_charset::utf8, v.columns, v.rows,
+            const double encode_start = thread_cpu_us();
+            build_view_grid(char_plane, attr_plane, v.view, v.colours, terminal_charset::utf8, v.columns, v.rows,
                             grid);
             for (int o = 0; o < order_count; ++o) {
-                const auto start = bench_clock::now();
+                if (orders[o] != frame_order::shorter) continue;
+                frame_bytes[rate][l][o][k] = encode_frame(grid, terminal_charset::utf8, screens[l][o], encoded);
+            }
+            encode_us[rate][l][k] = thread_cpu_us() - encode_start;
+            for (int o = 0; o < order_count; ++o) {
+                if (orders[o] == frame_order::shorter) continue;
                 frame_bytes[rate][l][o][k] =
                     encode_frame(grid, terminal_charset::utf8, screens[l][o], encoded, orders[o]);
-                if (orders[o] == frame_order::shorter) {
-                    chosen_seconds[rate][l] += std::chrono::duration<double>(bench_clock::now() - start).count();
-                }
             }
         }
     }
@@ -90,8 +120,7 @@ void print_table() {
     std::printf("\nterminal output, bytes per frame (median / 95th percentile / maximum) for the show at\n"
                 "t = 0..%d s; the first frame is a full redraw. cells: 80 x 50 terminal; blocks: 80 x 25\n",
                 show_seconds);
-    std::printf("%4s %-13s | %-20s | %-20s | %-20s | %s\n", "fps", "view", "row order", "grouped", "chosen",
-                "encode us/frame");
+    std::printf("%4s %-13s | %-20s | %-20s | %-20s\n", "fps", "view", "row order", "grouped", "chosen");
     for (int rate = 0; rate < rate_count; ++rate) {
         const int frames = frame_count(rate);
         for (int l = 0; l < layout_count; ++l) {
@@ -100,7 +129,17 @@ void print_table() {
                 const summary s = summarise(frame_bytes[rate][l][o], frames);
                 std::printf(" | %6zu %6zu %6zu", s.median, s.p95, s.max);
             }
-            std::printf(" | %6.1f\n", chosen_seconds[rate][l] * 1e6 / frames);
+            std::printf("\n");
+        }
+    }
+    std::printf("\nCPU per frame, median us: drawing, encoding (view grid and the chosen stream), both\n");
+    std::printf("%4s %-13s | %8s %8s %8s\n", "fps", "view", "draw", "encode", "both");
+    for (int rate = 0; rate < rate_count; ++rate) {
+        const int frames = frame_count(rate);
+        const double draw = median_us(draw_us[rate], frames);
+        for (int l = 0; l < layout_count; ++l) {
+            std::printf("%4d %-13s | %8.1f %8.1f %8.1f\n", frame_rates[rate], layouts[l].name, draw,
+                        median_us(encode_us[rate][l], frames), median_both_us(rate, l));
         }
     }
 }
@@ -117,7 +156,9 @@ void print_json() {
                 std::printf("\"%s\":{\"median\":%zu,\"p95\":%zu,\"max\":%zu},", order_names[o], s.median, s.p95,
                             s.max);
             }
-            std::printf("\"encode_us_per_frame\":%.2f}", chosen_seconds[rate][l] * 1e6 / frames);
+            std::printf("\"cpu_us_median\":{\"draw\":%.2f,\"encode\":%.2f,\"both\":%.2f}}",
+                        median_us(draw_us[rate], frames), median_us(encode_us[rate][l], frames),
+                        median_both_us(rate, l));
         }
         std::printf("}");
     }

@@ -8,9 +8,6 @@ namespace {
 // Escaped text is written in pieces of this buffer.
 char escaped[64 * 1024];
 
-// Console colour order has blue in bit 0 and red in bit 2; ANSI order has them the other way round.
-int console_of_ansi(int ansi) { return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi >> 2) & 1); }
-
 // The letter of JSON's two-character escape for c (quote, backslash, and the control bytes BS, HT,
 // LF, FF and CR), or 0 when c has none. Backspaces and carriage returns are cursor moves, so the
 // short forms keep moves cheap in a recording.
@@ -33,7 +30,7 @@ bool cast_write_header(std::FILE* file, const cast_header& header) {
     char palette[16 * 8];
     char* p = palette;
     for (int ansi = 0; ansi < 16; ++ansi) {
-        const std::uint8_t* rgb = console_rgb[console_of_ansi(ansi)];
+        const std::uint8_t* rgb = console_rgb[ansi_of_console(ansi)];  // the swap is its own inverse
         p += std::snprintf(p, 9, ansi ? ":#%02x%02x%02x" : "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
     }
     const int written = std::fprintf(

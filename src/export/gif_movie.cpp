@@ -10,6 +10,7 @@
 #include "export/output_file.h"
 #include "terminal/quoted_text.h"
 #include "terminal/terminal_text.h"
+#include "terminal/view_mix.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ char error_text[quoted_text_capacity(sizeof movie_path) + 256];
 GifPixelType indices[raster_max_width * raster_max_height];
 GifPixelType shown[raster_max_width * raster_max_height];
 
-int nearest_console_colour(const std::uint8_t* rgb) {
-    int best = 0;
-    long best_distance = -1;
-    for (int c = 0; c < 16; ++c) {
-        long distance = 0;
-        for (int k = 0; k < 3; ++k) {
-            const long d = static_cast<long>(rgb[k]) - console_rgb[c][k];
-            distance += d * d;
-        }
-        if (best_distance < 0 || distance < best_distance) {
-            best = c;
-            best_distance = distance;
-        }
-    }
-    return best;
-}
-
 void to_indices(const raster_image& image) {
     const std::size_t count = static_cast<std::size_t>(movie_width) * movie_height;
     std::uint8_t last[3] = {console_rgb[0][0], console_rgb[0][1], console_rgb[0][2]};
@@ -51,7 +35,7 @@ void to_indices(const raster_image& image) {
         const std::uint8_t* p = image.rgb + i * 3;
         if (std::memcmp(p, last, 3) != 0) {
             std::memcpy(last, p, 3);
-            last_index = nearest_console_colour(p);
+            last_index = nearest_classic({p[0], p[1], p[2]});
         }
         indices[i] = static_cast<GifPixelType>(last_index);
     }

@@ -85,7 +85,7 @@ const char* export_gif(const char* path, const time_span* spans, int span_count,
     return error != nullptr ? error : close_error;
 }
 
-const char* export_cast(const char* path, int fps, picture_view view, bool truecolor, int columns, int rows) {
+const char* export_cast(const char* path, int fps, picture_view view, colour_mode mode, int columns, int rows) {
     std::FILE* file = open_output(path);
     if (file == nullptr) return finish_output(nullptr, path, true, errno);
     const int frames = static_cast<int>(show_end_ms * fps / 1000) + 1;
@@ -93,9 +93,12 @@ const char* export_cast(const char* path, int fps, picture_view view, bool truec
     char title[96];
     std::snprintf(title, sizeof title, "kaxo: the whole show at %d fps, %s, %s, %d x %d", fps,
                   view == picture_view::cells ? "cell view" : view == picture_view::blocks ? "block view" : "wide view",
-                  truecolor ? "24-bit colour" : "16 colours", columns, rows);
+                  mode == colour_mode::truecolor    ? "24-bit colour"
+                  : mode == colour_mode::palette256 ? "256 colours"
+                                                    : "16 colours",
+                  columns, rows);
     draw_at_ms(0);
-    build_view_grid(char_plane, attr_plane, view, truecolor, terminal_charset::utf8, columns, rows, grid);
+    build_view_grid(char_plane, attr_plane, view, mode, terminal_charset::utf8, columns, rows, grid);
     bool ok = cast_write_header(file, cast_header{grid.columns, grid.rows, last_ms / 1000.0, title});
     terminal_screen_forget(screen);
     char last_title[9] = {};
@@ -104,7 +107,7 @@ const char* export_cast(const char* path, int fps, picture_view view, bool truec
         draw_at_ms(ms);
         char* p = frame_bytes;
         if (k == 0) p += std::sprintf(p, "%s", cursor_hidden);
-        build_view_grid(char_plane, attr_plane, view, truecolor, terminal_charset::utf8, columns, rows, grid);
+        build_view_grid(char_plane, attr_plane, view, mode, terminal_charset::utf8, columns, rows, grid);
         p += encode_frame(grid, terminal_charset::utf8, screen, p, frame_order::shorter, cast_byte_costs);
         p = put_title(p, fps, last_title);
         // At the end the pen is reset and the cursor shown on the last row, without scrolling the picture.

@@ -33,6 +33,6 @@ int gif_frame_count(const time_span& span, int fps);
 // size): the frame at floor(k * 1000 / fps) ms for every k up to 55 s, the view placed on that
 // terminal as the console places it (centred; where it is smaller, the centred part that fits), each
 // frame sent as the bytes the terminal gets (the first drawn in full, then only what changed), with
-// the frame-rate title when it changes. truecolor: 24-bit colours, else the 16 classic colours.
+// the frame-rate title when it changes. mode: the colours sent (16 classic, xterm-256 or 24-bit).
 // Called by kaxo-frame --cast.
-const char* export_cast(const char* path, int fps, picture_view view, bool truecolor, int columns, int rows);
+const char* export_cast(const char* path, int fps, picture_view view, colour_mode mode, int columns, int rows);

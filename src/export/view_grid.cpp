@@ -4,9 +4,9 @@
 #include "terminal/terminal_text.h"
 #include "shading/render_buffers.h"
 
-void export_view_grid(picture_view view, bool truecolor, terminal_grid& grid) {
+void export_view_grid(picture_view view, colour_mode mode, terminal_grid& grid) {
     const view_placement whole = place_view(view, grid_max_columns, grid_max_rows);
-    build_view_grid(char_plane, attr_plane, view, truecolor, terminal_charset::utf8, whole.view_columns,
+    build_view_grid(char_plane, attr_plane, view, mode, terminal_charset::utf8, whole.view_columns,
                     whole.view_rows, grid);
 }
 

@@ -32,17 +32,17 @@ constexpr int go_on = -1;
 constexpr std::size_t message_capacity = quoted_text_capacity(4096) + 256;
 
 const char* const usage =
-    "usage: kaxo-frame [--cells | --ansi] [--colours 16|24] T...\n"
+    "usage: kaxo-frame [--cells | --ansi] [--colours 16|256|24] T...\n"
     "       kaxo-frame --png FILE [--view cells|blocks|wide] T\n"
     "       kaxo-frame --gif FILE [--view cells|blocks|wide] [--fps N] --from A --to B [--from A --to B]...\n"
-    "       kaxo-frame --cast FILE [--view cells|blocks|wide] [--colours 16|24] [--fps N] [--size COLUMNSxROWS]\n"
+    "       kaxo-frame --cast FILE [--view cells|blocks|wide] [--colours 16|256|24] [--fps N] [--size COLUMNSxROWS]\n"
     "       kaxo-frame -h | --help | -V | --version\n"
     "T, A and B are seconds from 0 to 55 as plain decimal numbers (30, 12.5, 1e1).";
 
-// The views and colour depths kaxo-frame exports, out of those the shared parser reads (the
-// 256-colour palette is not exported yet). What it expects goes into the message when one is refused.
+// The views and colour depths kaxo-frame exports, out of those the shared parser reads. What it
+// expects goes into the message when one is refused.
 constexpr const char* frame_view_expected = "cells, blocks or wide";
-constexpr const char* frame_colours_expected = "16 or 24";
+constexpr const char* frame_colours_expected = "16, 256 or 24";
 
 bool frame_view_of(console_view view, picture_view& picture) {
     if (view == console_view::cells) picture = picture_view::cells;
@@ -52,9 +52,10 @@ bool frame_view_of(console_view view, picture_view& picture) {
     return true;
 }
 
-// 16 or 24 for the colour depth, the way request::colours holds it.
+// 16, 256 or 24 for the colour depth, the way request::colours holds it.
 bool frame_colours_of(console_colours colours, int& depth) {
     if (colours == console_colours::sixteen) depth = 16;
+    else if (colours == console_colours::palette256) depth = 256;
     else if (colours == console_colours::truecolor) depth = 24;
     else return false;
     return true;
@@ -68,7 +69,7 @@ struct request {
     info_kind info = info_kind::none;  // -h or -V: print and end, once the command line has been read
     const char* file = nullptr;
     picture_view view = picture_view::cells;
-    int colours = 0;  // 16, 24, or 0 for the default
+    int colours = 0;  // 16, 256, 24, or 0 for the default
     int fps = 0;      // 0 for the default
     int columns = 0;  // terminal size of a recording; 0 x 0 for the view's own size
     int rows = 0;
@@ -287,10 +288,22 @@ bool put_cells() {
     return true;
 }
 
+// The colours asked for; by default 24-bit when COLORTERM asks for it, else the 16 classic colours.
+colour_mode wanted_colour_mode() {
+    if (wanted.colours == 24 || (wanted.colours == 0 && terminal_truecolor_requested())) return colour_mode::truecolor;
+    return wanted.colours == 256 ? colour_mode::palette256 : colour_mode::sixteen;
+}
+
+// A recording's colours: as asked, by default the 16 classic colours whatever this terminal shows.
+colour_mode recording_colour_mode() {
+    if (wanted.colours == 24) return colour_mode::truecolor;
+    return wanted.colours == 256 ? colour_mode::palette256 : colour_mode::sixteen;
+}
+
 // Prints the frames at the wanted times, stopping at the first write that fails.
 int print_frames() {
     const bool ansi = wanted.kind == output_kind::ansi;
-    const bool truecolor = wanted.colours == 0 ? terminal_truecolor_requested() : wanted.colours == 24;
+    const colour_mode mode = wanted_colour_mode();
     errno = 0;
     for (int i = 0; i < wanted.time_count; ++i) {
         draw_frame_at(static_cast<float>(wanted.times[i]));
@@ -298,7 +311,7 @@ int print_frames() {
             if (!put_cells()) return write_failed();
             continue;
         }
-        const std::size_t n = terminal_frame_text(char_plane, attr_plane, truecolor, text_buffer, sizeof text_buffer);
+        const std::size_t n = terminal_frame_text(char_plane, attr_plane, mode, text_buffer, sizeof text_buffer);
         if (std::fwrite(text_buffer, 1, n, stdout) != n) return write_failed();
     }
     if (std::fflush(stdout) != 0) return write_failed();
@@ -330,7 +343,7 @@ int main(int argc, char** argv) {
             // Without --size, a terminal of exactly the view's size.
             const view_placement whole = place_view(wanted.view, grid_max_columns, grid_max_rows);
             return exported(export_cast(wanted.file, wanted.fps ? wanted.fps : default_cast_fps, wanted.view,
-                                        wanted.colours == 24, wanted.columns ? wanted.columns : whole.view_columns,
+                                        recording_colour_mode(), wanted.columns ? wanted.columns : whole.view_columns,
                                         wanted.rows ? wanted.rows : whole.view_rows));
         }
         default: return print_frames();

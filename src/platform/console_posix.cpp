@@ -68,7 +68,7 @@ termios show_modes;               // non-canonical, no echo, no flow control, si
 std::atomic<unsigned> shared{state_untouched};
 std::atomic<unsigned> losses{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "changed by signal handlers");
-bool truecolor = false;
+colour_mode colours_sent = colour_mode::sixteen;
 console_view chosen_view = console_view::automatic;
 console_colours chosen_colours = console_colours::detect;
 int clip_columns = console_columns;
@@ -308,7 +308,7 @@ void build_grid() {
     }
     const view_placement placement = place_view(shown_view, columns, rows);
     unseen_note_frame(unseen, placement.whole, shown_view, clip_columns, clip_rows, clock_ms());
-    build_view_grid(buffer_chars, buffer_attrs, shown_view, truecolor, charset, columns, rows, next_grid);
+    build_view_grid(buffer_chars, buffer_attrs, shown_view, colours_sent, charset, columns, rows, next_grid);
 }
 
 // Writes the lines for after the show on standard error, once: first the console's own when part of
@@ -345,6 +345,22 @@ void send(const char* bytes, std::size_t count) {
 void console_choose_view(console_view view) { chosen_view = view; }
 
 void console_choose_colours(console_colours colours) { chosen_colours = colours; }
+
+namespace {
+
+// The colour mode chosen, or detected from the environment and the terminal's own answer.
+colour_mode chosen_colour_mode() {
+    switch (chosen_colours) {
+        case console_colours::sixteen: return colour_mode::sixteen;
+        case console_colours::palette256: return colour_mode::palette256;
+        case console_colours::truecolor: return colour_mode::truecolor;
+        case console_colours::detect: break;
+    }
+    const bool truecolor = terminal_truecolor_requested() || terminal_reports_truecolor();
+    return detected_colour_mode(truecolor, std::getenv("TERM"), std::getenv("TMUX"));
+}
+
+}  // namespace
 
 bool console_on_terminal() { return on_terminal && current_state() == state_taken; }
 
@@ -444,8 +460,7 @@ void console_open() {
     const bool ask_colour = chosen_colours == console_colours::detect && !terminal_truecolor_requested();
     terminal_query(ask_colour);
     cell_aspect = terminal_cell_aspect();  // the answer may tell the cells' shape
-    truecolor = chosen_colours == console_colours::detect ? (terminal_truecolor_requested() || terminal_reports_truecolor())
-                                                          : chosen_colours == console_colours::truecolor;
+    colours_sent = chosen_colour_mode();
 }
 
 void console_set_title(const char* text) {

@@ -1,10 +1,7 @@
 // Byte costs: prices a piece of the frame encoder's output byte by byte.
 #include "terminal/byte_costs.h"
 
-int text_cost(const byte_costs& costs, const char* begin, const char* end) {
-    if (costs.escape == 1 && costs.control == 1 && costs.quote == 1) {
-        return static_cast<int>(end - begin);  // the terminal's prices: the frame loop's common case
-    }
+int priced_text_cost(const byte_costs& costs, const char* begin, const char* end) {
     int cost = 0;
     for (const char* p = begin; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);

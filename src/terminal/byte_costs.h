@@ -14,6 +14,14 @@ struct byte_costs {
 // One per byte: the terminal's output, and the encoder's default.
 constexpr byte_costs raw_byte_costs{1, 1, 1};
 
+// The cost of the bytes begin..end - 1 under prices other than one per byte.
+int priced_text_cost(const byte_costs& costs, const char* begin, const char* end);
+
 // The cost of the bytes begin..end - 1 under costs (control bytes other than ESC at costs.control).
-// Called by the frame encoder on the text it compares.
-int text_cost(const byte_costs& costs, const char* begin, const char* end);
+// Called by the frame encoder on the text it compares, so the terminal's prices are inline.
+inline int text_cost(const byte_costs& costs, const char* begin, const char* end) {
+    if (costs.escape == 1 && costs.control == 1 && costs.quote == 1) {
+        return static_cast<int>(end - begin);
+    }
+    return priced_text_cost(costs, begin, end);
+}

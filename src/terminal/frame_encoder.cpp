@@ -87,13 +87,14 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
     } else if (order == frame_order::rows || changes.count == 0) {
         p = put_row_stream(changes, pen, p, no_cost_limit);
     } else {
-        // The grouped stream usually costs less, so it goes first, and the row stream gives up as
-        // soon as it costs more; on a tie the row stream is sent.
+        // The grouped stream usually costs less, so it goes first, and the row stream is not built
+        // when it can't cost less, or gives up as soon as it costs more; on a tie the row stream is sent.
         stream_pen grouped = start;
         const char* const group_end = put_group_stream(changes, grouped, group_bytes, group_bytes + sizeof group_bytes);
         const std::size_t group_length = group_end != nullptr ? static_cast<std::size_t>(group_end - group_bytes) : 0;
         const long group_cost = group_end != nullptr ? text_cost(costs, group_bytes, group_end) : no_cost_limit;
-        char* const row_end = put_row_stream(changes, pen, p, group_cost);
+        char* const row_end =
+            row_stream_floor(changes, start) > group_cost ? nullptr : put_row_stream(changes, pen, p, group_cost);
         if (row_end != nullptr) {
             p = row_end;
         } else {

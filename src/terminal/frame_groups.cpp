@@ -6,15 +6,17 @@
 
 namespace {
 
-// A colour pair and where its changed cells lie in group_cells.
+// A colour pair and where its changed cells lie in group_cells. Plain cells (fg any_colour) join
+// the first group of their background, or form one of their own with fg any_colour, which keeps
+// whatever foreground the pen has.
 struct cell_group {
     terminal_colour fg, bg;
     int first, count;  // group_cells[first .. first + count - 1], ascending
-    int fg_bytes, bg_bytes;  // SGR parameter bytes of each colour
 };
 
 // Colour pair -> group, open addressing; a slot is in use when its stamp is the current frame's.
-constexpr int slot_count = 2 * grid_max_cells;  // a power of two, at least twice the groups
+// A power of two, at least four times the groups: each group takes up to two slots.
+constexpr int slot_count = 4 * grid_max_cells;
 struct pair_slot {
     terminal_colour fg, bg;
     std::uint32_t stamp;
@@ -32,25 +34,11 @@ unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own c
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
 constexpr int greedy_group_limit = 64;
 
-// Bytes of one colour's SGR parameters: "31", "101", "38;2;r;g;b".
-int parameter_bytes(terminal_colour colour, bool background) {
-    if (!is_rgb_colour(colour)) {
-        return background && (colour & 8) != 0 ? 3 : 2;
-    }
-    const int red = static_cast<int>((colour >> 16) & 255);
-    const int green = static_cast<int>((colour >> 8) & 255);
-    const int blue = static_cast<int>(colour & 255);
-    return 7 + decimal_digits(red) + decimal_digits(green) + decimal_digits(blue);
-}
-
-// The cost of the SGR from the pen to the group's colours: ESC [ parameters m.
-int sgr_cost(terminal_colour pen_fg, terminal_colour pen_bg, const cell_group& g, const byte_costs& costs) {
-    const bool fg = pen_fg != g.fg;
-    const bool bg = pen_bg != g.bg;
-    if (!fg && !bg) {
-        return 0;
-    }
-    return costs.escape + 2 + (fg ? g.fg_bytes : 0) + (bg ? g.bg_bytes : 0) + (fg && bg ? 1 : 0);
+// The foreground the pen takes for group g from the pen (pen_fg, pen_bg): a group of plain cells
+// keeps it when the background stays, else takes its background colour, as ink_of does.
+terminal_colour group_fg(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg) {
+    if (g.fg != any_colour) return g.fg;
+    return pen_bg == g.bg ? pen_fg : g.bg;
 }
 
 // Slot of a colour pair in the first mask + 1 slots.
@@ -59,36 +47,69 @@ std::uint32_t pair_hash(terminal_colour fg, terminal_colour bg, std::uint32_t ma
     return (h ^ (h >> 15)) & mask;
 }
 
+// The slot of colour pair (fg, bg) among the first mask + 1, a free one when the pair has none.
+std::uint32_t find_slot(terminal_colour fg, terminal_colour bg, std::uint32_t mask) {
+    std::uint32_t slot = pair_hash(fg, bg, mask);
+    while (slots[slot].stamp == frame_stamp && (slots[slot].fg != fg || slots[slot].bg != bg)) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+// The group of colour pair (fg, bg), made when there is none yet. A group of pair (F, B) is also
+// filed under (any_colour, B) unless that pair already has one, so plain cells of background B join it.
+int group_of_pair(terminal_colour fg, terminal_colour bg, std::uint32_t mask, int& group_count) {
+    const std::uint32_t slot = find_slot(fg, bg, mask);
+    if (slots[slot].stamp == frame_stamp) {
+        return slots[slot].group;
+    }
+    const int g = group_count++;
+    slots[slot] = {fg, bg, frame_stamp, g};
+    groups[g] = {fg, bg, 0, 0};
+    if (fg != any_colour) {
+        const std::uint32_t plain = find_slot(any_colour, bg, mask);
+        if (slots[plain].stamp != frame_stamp) {
+            slots[plain] = {any_colour, bg, frame_stamp, g};
+        }
+    }
+    return g;
+}
+
 // Sorts the changes into groups: groups[0 .. returned - 1], group_cells filled, pending marked.
+// Plain cells are placed after all others, so that they find a group of their background if any.
 int build_groups(const frame_changes& changes) {
     const terminal_grid& next = *changes.next;
     if (++frame_stamp == 0) {
         for (pair_slot& s : slots) s.stamp = 0;
         frame_stamp = 1;
     }
-    // Only as many slots as twice the changes are used, so that the table stays in the cache.
+    // Only as many slots as four times the changes are used, so that the table stays in the cache;
+    // each pair takes at most two.
     std::uint32_t mask = 63;
-    while (mask < static_cast<std::uint32_t>(2 * changes.count) && mask < static_cast<std::uint32_t>(slot_count - 1)) mask = mask * 2 + 1;
+    while (mask < static_cast<std::uint32_t>(4 * changes.count) && mask < static_cast<std::uint32_t>(slot_count - 1)) {
+        mask = mask * 2 + 1;
+    }
     int group_count = 0;
+    bool any_plain = false;
     for (int k = 0; k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
-        if (k > 0 && cell.fg == next.cells[changes.cells[k - 1]].fg && cell.bg == next.cells[changes.cells[k - 1]].bg) {
-            group_of_change[k] = group_of_change[k - 1];  // most cells share the colours of the one before
-            groups[group_of_change[k]].count += 1;
+        if (cell.fg == any_colour) {
+            any_plain = true;
             continue;
         }
-        std::uint32_t slot = pair_hash(cell.fg, cell.bg, mask);
-        while (slots[slot].stamp == frame_stamp && (slots[slot].fg != cell.fg || slots[slot].bg != cell.bg)) {
-            slot = (slot + 1) & mask;
+        const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
+        // Most cells share the colours of the one before.
+        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg
+                                 ? group_of_change[k - 1]
+                                 : group_of_pair(cell.fg, cell.bg, mask, group_count);
+        groups[group_of_change[k]].count += 1;
+    }
+    for (int k = 0; any_plain && k < changes.count; ++k) {
+        const terminal_cell& cell = next.cells[changes.cells[k]];
+        if (cell.fg == any_colour) {
+            group_of_change[k] = group_of_pair(any_colour, cell.bg, mask, group_count);
+            groups[group_of_change[k]].count += 1;
         }
-        if (slots[slot].stamp != frame_stamp) {
-            slots[slot] = {cell.fg, cell.bg, frame_stamp, group_count};
-            groups[group_count] = {cell.fg, cell.bg, 0, 0, parameter_bytes(cell.fg, false),
-                                   parameter_bytes(cell.bg, true)};
-            ++group_count;
-        }
-        group_of_change[k] = slots[slot].group;
-        groups[slots[slot].group].count += 1;
     }
     int first = 0;
     for (int g = 0; g < group_count; ++g) {
@@ -125,7 +146,14 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
             const cell_group& g = groups[group_order[k]];
             const int cell = group_cells[g.first];
             const cursor_place to{cell / columns, cell % columns};
-            const int cost = sgr_cost(fg, bg, g, costs) + cheapest_path(cursor, to, columns, costs, nullptr).cost;
+            // A move to another row takes an escape sequence, one along the row at least a byte:
+            // a group that can't beat the best even so needs no path.
+            const int sgr = sgr_cost(costs, fg, bg, group_fg(g, fg, bg), g.bg);
+            const int least_move = to.row != cursor.row ? costs.escape + 1 : to.column != cursor.column ? 1 : 0;
+            if (sgr + least_move >= best_cost) {
+                continue;
+            }
+            const int cost = sgr + cheapest_path(cursor, to, columns, costs, nullptr).cost;
             if (cost < best_cost) {
                 best_cost = cost;
                 best = k;
@@ -135,7 +163,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         group_order[best] = group_order[n];
         group_order[n] = chosen;
         const cell_group& g = groups[chosen];
-        fg = g.fg;
+        fg = group_fg(g, fg, bg);
         bg = g.bg;
         const int last = group_cells[g.first + g.count - 1];
         cursor = {last / columns, last % columns + 1};
@@ -160,21 +188,28 @@ int resend_price(const void* context, int row, int from_column, int to_column) {
             cost += 1;
             continue;
         }
-        const terminal_cell& cell = next.cells[index];
-        if (cell.fg != c.fg || cell.bg != c.bg) {
+        const cell_ink ink = ink_of(next.cells[index], c.fg, c.bg, c.changes->charset);
+        if (ink.fg != c.fg || ink.bg != c.bg) {
             return -1;
         }
         char scratch[character_max_bytes];
-        cost += text_cost(c.changes->costs, scratch, put_character(scratch, cell.character, c.changes->charset));
+        cost += text_cost(c.changes->costs, scratch, put_character(scratch, ink.character, c.changes->charset));
     }
     return cost;
 }
 
-char* put_resent(char* out, const frame_changes& changes, int row, int from_column, int to_column) {
+// Writes what resend_price priced, with the pen (fg, bg).
+char* put_resent(char* out, const frame_changes& changes, const stream_pen& pen, int row, int from_column,
+                 int to_column) {
     const terminal_grid& next = *changes.next;
     for (int column = from_column; column < to_column; ++column) {
         const int index = column + row * next.columns;
-        out = pending[index] ? (*out = ' ', out + 1) : put_character(out, next.cells[index].character, changes.charset);
+        if (pending[index]) {
+            *out++ = ' ';
+            continue;
+        }
+        out = put_character(out, ink_of(next.cells[index], pen.fg, pen.bg, changes.charset).character,
+                            changes.charset);
     }
     return out;
 }
@@ -238,6 +273,11 @@ int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, co
 // the moves from start through all rows, top to bottom, cost least.
 void plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
                      const resend_pricer& pricer) {
+    bool choice = false;
+    for (int i = 0; i < row_count && !choice; ++i) choice = run_rows[i].count > 1;
+    if (!choice) {
+        return;  // rows of one run each go left to right, as split_runs left them
+    }
     constexpr int unreachable = 1 << 29;
     int cost[2] = {0, unreachable};
     for (int i = 0; i < row_count; ++i) {
@@ -277,7 +317,7 @@ char* put_run(char* out, const frame_changes& changes, const cell_run& run, stre
     const cursor_path path = cheapest_path(pen.cursor, to, next.columns, changes.costs, &pricer);
     out = put_path(out, path, pen.cursor, to);
     if (path.horizontal == horizontal_step::resend) {
-        out = put_resent(out, changes, to.row, path.from_column, to.column);
+        out = put_resent(out, changes, pen, to.row, path.from_column, to.column);
     }
     for (int column = run.first; column <= run.last; ++column) {
         const int index = column + run.row * next.columns;
@@ -297,10 +337,11 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
     order_groups(group_count, pen, columns, changes.costs);
     for (int n = 0; n < group_count; ++n) {
         const cell_group& g = groups[group_order[n]];
-        out = put_colour_sgr(out, pen.fg, pen.bg, g.fg, g.bg);
-        pen.fg = g.fg;
+        const terminal_colour fg = group_fg(g, pen.fg, pen.bg);
+        out = put_colour_sgr(out, pen.fg, pen.bg, fg, g.bg);
+        pen.fg = fg;
         pen.bg = g.bg;
-        const resend_context context{&changes, g.fg, g.bg};
+        const resend_context context{&changes, pen.fg, pen.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);
         plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);

@@ -9,17 +9,29 @@ namespace {
 // fewer cells than the move costs; this many covers the forward moves under the costs in use.
 constexpr int longest_resend = 16;
 
-int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
-             terminal_colour bg) {
-    char scratch[sgr_max_bytes];
-    return text_cost(costs, scratch, put_colour_sgr(scratch, fg_from, bg_from, fg, bg));
+// Writes cell from the pen, SGR first, and updates the pen's colours (not its cursor).
+char* put_cell(char* out, const terminal_cell& cell, terminal_charset charset, stream_pen& pen) {
+    const cell_ink ink = ink_of(cell, pen.fg, pen.bg, charset);
+    out = put_colour_sgr(out, pen.fg, pen.bg, ink.fg, ink.bg);
+    pen.fg = ink.fg;
+    pen.bg = ink.bg;
+    return put_character(out, ink.character, charset);
 }
 
-// Brings the cursor to the cell at (row, column) of colours (fg, bg): by the cheapest cursor move,
-// or by sending the unchanged cells in between again when that costs less, colour changes
-// included. Cells before the target on its row are unchanged, so next shows what the terminal does.
-char* put_approach(char* out, const frame_changes& changes, stream_pen& pen, cursor_place to, terminal_colour fg,
-                   terminal_colour bg) {
+// What put_cell would cost from the pen (pen_fg, pen_bg).
+int cell_cost(const frame_changes& changes, const terminal_cell& cell, terminal_colour pen_fg,
+              terminal_colour pen_bg) {
+    const cell_ink ink = ink_of(cell, pen_fg, pen_bg, changes.charset);
+    char scratch[character_max_bytes];
+    return sgr_cost(changes.costs, pen_fg, pen_bg, ink.fg, ink.bg) +
+           text_cost(changes.costs, scratch, put_character(scratch, ink.character, changes.charset));
+}
+
+// Brings the cursor to the cell `target` at `to`: by the cheapest cursor move, or by sending the
+// unchanged cells in between again when that costs less, the target's own writing included. Cells
+// before the target on its row are unchanged, so next shows what the terminal does.
+char* put_approach(char* out, const frame_changes& changes, stream_pen& pen, cursor_place to,
+                   const terminal_cell& target) {
     const terminal_grid& next = *changes.next;
     const cursor_place from = pen.cursor;
     if (from.row == to.row && from.column == to.column) {
@@ -32,31 +44,58 @@ char* put_approach(char* out, const frame_changes& changes, stream_pen& pen, cur
     if (!resend_possible) {
         return put_path(out, path, from, to);
     }
-    const int move_cost = path.cost + sgr_cost(changes.costs, pen.fg, pen.bg, fg, bg);
+    const int move_cost = path.cost + cell_cost(changes, target, pen.fg, pen.bg);
 
     char resent[longest_resend * (sgr_max_bytes + character_max_bytes)];
     char* resent_end = resent;
-    terminal_colour pen_fg = pen.fg;
-    terminal_colour pen_bg = pen.bg;
+    stream_pen resend_pen = pen;
     for (int c = from.column; c < to.column; ++c) {
-        const terminal_cell& shown = next.cells[c + to.row * next.columns];
-        resent_end = put_colour_sgr(resent_end, pen_fg, pen_bg, shown.fg, shown.bg);
-        pen_fg = shown.fg;
-        pen_bg = shown.bg;
-        resent_end = put_character(resent_end, shown.character, changes.charset);
+        resent_end = put_cell(resent_end, next.cells[c + to.row * next.columns], changes.charset, resend_pen);
     }
     const int resend_cost =
-        text_cost(changes.costs, resent, resent_end) + sgr_cost(changes.costs, pen_fg, pen_bg, fg, bg);
+        text_cost(changes.costs, resent, resent_end) + cell_cost(changes, target, resend_pen.fg, resend_pen.bg);
     if (resend_cost >= move_cost) {
         return put_path(out, path, from, to);
     }
-    pen.fg = pen_fg;
-    pen.bg = pen_bg;
+    pen.fg = resend_pen.fg;
+    pen.bg = resend_pen.bg;
     std::memcpy(out, resent, static_cast<std::size_t>(resent_end - resent));
     return out + (resent_end - resent);
 }
 
 }  // namespace
+
+long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
+    const terminal_grid& next = *changes.next;
+    const byte_costs& costs = changes.costs;
+    // The pen's colours once the cell before was written; unknown after a plain cell, which may
+    // have kept either colour of the pen before it.
+    terminal_colour fg = pen.fg;
+    terminal_colour bg = pen.bg;
+    int cursor = pen.cursor.row >= 0 && pen.cursor.column >= 0 && pen.cursor.column < next.columns
+                     ? pen.cursor.column + pen.cursor.row * next.columns
+                     : -1;
+    long floor = 0;
+    for (int k = 0; k < changes.count; ++k) {
+        const int index = changes.cells[k];
+        const terminal_cell& cell = next.cells[index];
+        floor += index != cursor ? 1 : 0;  // any move or resend takes at least one byte
+        cursor = (index + 1) % next.columns != 0 ? index + 1 : -1;
+        if (cell.fg == any_colour) {
+            floor += 1;
+            fg = unknown_colour;
+            bg = unknown_colour;
+            continue;
+        }
+        // Every colour that differs has to be named on the way, in one sequence or several.
+        if (fg != unknown_colour && bg != unknown_colour) floor += sgr_cost(costs, fg, bg, cell.fg, cell.bg);
+        fg = cell.fg;
+        bg = cell.bg;
+        char scratch[character_max_bytes];
+        floor += text_cost(costs, scratch, put_character(scratch, cell.character, changes.charset));
+    }
+    return floor;
+}
 
 char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, long cost_limit) {
     const terminal_grid& next = *changes.next;
@@ -69,11 +108,8 @@ char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, l
         const int index = changes.cells[k];
         const terminal_cell& cell = next.cells[index];
         const cursor_place at{index / next.columns, index % next.columns};
-        out = put_approach(out, changes, pen, at, cell.fg, cell.bg);
-        out = put_colour_sgr(out, pen.fg, pen.bg, cell.fg, cell.bg);
-        pen.fg = cell.fg;
-        pen.bg = cell.bg;
-        out = put_character(out, cell.character, changes.charset);
+        out = put_approach(out, changes, pen, at, cell);
+        out = put_cell(out, cell, changes.charset, pen);
         pen.cursor.column += 1;
         spent += text_cost(changes.costs, start, out);
     }

@@ -6,87 +6,50 @@
 #include <cstring>
 
 #include "terminal/cp437.h"
+#include "terminal/view_mix.h"
 
 namespace {
 
 const char reset_line[] = "\x1b[0m\n";
 
-// The SGR parameters of one colour, without separators: "34", "104", "38;2;0;0;128".
-struct colour_parameters {
-    char text[16];  // "38;2;255;255;255" is the longest
-    int length;
-};
-
-// Console colour order has blue in bit 0 and red in bit 2; ANSI order has them the other way round.
-constexpr int ansi_index(int console_colour) {
-    return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour >> 2) & 1);
+// Classic colour parameters "30".."37" with 0..7, "90".."97" with 8..15 added to base 30 or 40.
+char* put_classic_parameters(char* out, terminal_colour colour, bool background) {
+    const int index = static_cast<int>(colour & 15);
+    const int base = (background ? 40 : 30) + ((index & 8) != 0 ? 60 : 0);
+    return put_decimal(out, base + ansi_of_console(index & 7));
 }
 
-constexpr void append_decimal(colour_parameters& p, int value) {
-    if (value >= 100) p.text[p.length++] = static_cast<char>('0' + value / 100);
-    if (value >= 10) p.text[p.length++] = static_cast<char>('0' + value / 10 % 10);
-    p.text[p.length++] = static_cast<char>('0' + value % 10);
-}
-
-// 30-37/90-97 (foreground) or 40-47/100-107 (background) in 16 colours; 38;2;r;g;b or 48;2;r;g;b
-// in 24-bit colour.
-constexpr colour_parameters make_parameters(int colour, bool background, bool truecolor) {
-    colour_parameters p{};
-    if (!truecolor) {
-        const int base = background ? ((colour & 8) ? 100 : 40) : ((colour & 8) ? 90 : 30);
-        append_decimal(p, base + ansi_index(colour & 7));
-        return p;
-    }
-    append_decimal(p, background ? 48 : 38);
-    p.text[p.length++] = ';';
-    p.text[p.length++] = '2';
-    for (int k = 0; k < 3; ++k) {
-        p.text[p.length++] = ';';
-        append_decimal(p, console_rgb[colour][k]);
-    }
-    return p;
-}
-
-// [truecolor][background][colour]
-struct parameter_table {
-    colour_parameters entry[2][2][16];
-};
-
-constexpr parameter_table make_table() {
-    parameter_table table{};
-    for (int mode = 0; mode < 2; ++mode) {
-        for (int layer = 0; layer < 2; ++layer) {
-            for (int colour = 0; colour < 16; ++colour) {
-                table.entry[mode][layer][colour] = make_parameters(colour, layer == 1, mode == 1);
-            }
-        }
-    }
-    return table;
-}
-
-constexpr parameter_table parameters = make_table();
-
-// Copies the whole fixed-size text (a constant-size copy is a few instructions) and advances by
-// its length; put_sgr's callers leave sgr_max_bytes of room.
-char* put_parameters(char* out, const colour_parameters& p) {
-    std::memcpy(out, p.text, sizeof p.text);
-    return out + p.length;
-}
-
-// Writes the parameters of one terminal colour: classic from the table, 24-bit spelled out.
+// Writes the parameters of one terminal colour.
 char* put_colour_parameters(char* out, terminal_colour colour, bool background) {
-    if (!is_rgb_colour(colour)) {
-        return put_parameters(out, parameters.entry[0][background ? 1 : 0][colour & 15]);
+    if (!is_rgb_colour(colour) && !is_palette_colour(colour)) {
+        return put_classic_parameters(out, colour, background);
     }
     *out++ = background ? '4' : '3';
     *out++ = '8';
     *out++ = ';';
+    if (is_palette_colour(colour)) {
+        *out++ = '5';
+        *out++ = ';';
+        return put_decimal(out, static_cast<int>(colour & 255));
+    }
     *out++ = '2';
     for (int shift = 16; shift >= 0; shift -= 8) {
         *out++ = ';';
         out = put_decimal(out, static_cast<int>((colour >> shift) & 255));
     }
     return out;
+}
+
+// Bytes put_colour_parameters writes.
+int colour_parameter_bytes(terminal_colour colour, bool background) {
+    if (is_palette_colour(colour)) {
+        return 5 + decimal_digits(static_cast<int>(colour & 255));
+    }
+    if (!is_rgb_colour(colour)) {
+        return background && (colour & 8) != 0 ? 3 : 2;
+    }
+    return 7 + decimal_digits(static_cast<int>((colour >> 16) & 255)) +
+           decimal_digits(static_cast<int>((colour >> 8) & 255)) + decimal_digits(static_cast<int>(colour & 255));
 }
 
 }  // namespace
@@ -132,6 +95,14 @@ bool terminal_truecolor_requested() {
     return std::strcmp(value, "truecolor") == 0 || std::strcmp(value, "24bit") == 0;
 }
 
+colour_mode detected_colour_mode(bool truecolor, const char* term, const char* tmux) {
+    if (truecolor) {
+        return colour_mode::truecolor;
+    }
+    const bool named = term != nullptr && (std::strstr(term, "256color") != nullptr || std::strncmp(term, "tmux", 4) == 0);
+    return named || (tmux != nullptr && *tmux != '\0') ? colour_mode::palette256 : colour_mode::sixteen;
+}
+
 char* put_decimal(char* out, int value) {
     char digits[12];
     int n = 0;
@@ -142,28 +113,6 @@ char* put_decimal(char* out, int value) {
     while (n > 0) {
         *out++ = digits[--n];
     }
-    return out;
-}
-
-char* put_sgr(char* out, int fg_from, int bg_from, int fg, int bg, bool truecolor) {
-    const bool fg_changes = fg != fg_from;
-    const bool bg_changes = bg != bg_from;
-    if (!fg_changes && !bg_changes) {
-        return out;
-    }
-    *out++ = '\x1b';
-    *out++ = '[';
-    const int mode = truecolor ? 1 : 0;
-    if (fg_changes) {
-        out = put_parameters(out, parameters.entry[mode][0][fg]);
-    }
-    if (fg_changes && bg_changes) {
-        *out++ = ';';
-    }
-    if (bg_changes) {
-        out = put_parameters(out, parameters.entry[mode][1][bg]);
-    }
-    *out++ = 'm';
     return out;
 }
 
@@ -189,6 +138,17 @@ char* put_colour_sgr(char* out, terminal_colour fg_from, terminal_colour bg_from
     return out;
 }
 
+int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
+             terminal_colour bg) {
+    const bool fg_changes = fg != fg_from;
+    const bool bg_changes = bg != bg_from;
+    if (!fg_changes && !bg_changes) {
+        return 0;
+    }
+    return costs.escape + 2 + (fg_changes ? colour_parameter_bytes(fg, false) : 0) +
+           (bg_changes ? colour_parameter_bytes(bg, true) : 0) + (fg_changes && bg_changes ? 1 : 0);
+}
+
 char* put_character(char* out, std::uint32_t c, terminal_charset charset) {
     if (charset != terminal_charset::utf8) {
         *out++ = static_cast<char>(c <= 0xFF ? c : '?');
@@ -212,24 +172,24 @@ char* put_character(char* out, std::uint32_t c, terminal_charset charset) {
     return out;
 }
 
-std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, bool truecolor,
+std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, colour_mode mode,
                                 char* out, std::size_t capacity) {
     char* p = out;
     char* const end = out + capacity;
     for (int row = 0; row < console_rows; ++row) {
-        int fg = -1;
-        int bg = -1;
+        terminal_colour fg = unknown_colour;
+        terminal_colour bg = unknown_colour;
         for (int column = 0; column < console_columns; ++column) {
             if (static_cast<std::size_t>(end - p) < cell_max_bytes + sizeof reset_line) {
                 return static_cast<std::size_t>(p - out);
             }
             const int cell = column + row * console_columns;
-            const int cell_fg = attrs[cell] & 15;
-            const int cell_bg = (attrs[cell] >> 4) & 15;
-            p = put_sgr(p, fg, bg, cell_fg, cell_bg, truecolor);
+            const terminal_colour cell_fg = console_colour(attrs[cell] & 15, mode);
+            const terminal_colour cell_bg = console_colour((attrs[cell] >> 4) & 15, mode);
+            p = put_colour_sgr(p, fg, bg, cell_fg, cell_bg);
             fg = cell_fg;
             bg = cell_bg;
-            p = put_cp437_utf8(p, chars[cell]);
+            p = put_character(p, cp437_unicode[chars[cell]], terminal_charset::utf8);
         }
         std::memcpy(p, reset_line, sizeof reset_line - 1);
         p += sizeof reset_line - 1;

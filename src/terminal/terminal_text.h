@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "terminal/byte_costs.h"
 #include "terminal/terminal_grid.h"
 
 // The console screen: 80 x 50 cells, row-major (cell = column + row * 80).
@@ -19,7 +20,7 @@ constexpr std::uint8_t console_rgb[16][3] = {
     {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},  // bright red, magenta, yellow, white
 };
 
-// Longest SGR sequence put_sgr and put_colour_sgr write (both colours in 24-bit form).
+// Longest SGR sequence put_colour_sgr writes (both colours in 24-bit form).
 constexpr std::size_t sgr_max_bytes = 40;
 
 // Longest character put_character writes (UTF-8 of a code point up to U+10FFFF).
@@ -47,36 +48,47 @@ terminal_charset charset_of_locale_name(const char* name);
 // True when COLORTERM asks for 24-bit colour ("truecolor" or "24bit").
 bool terminal_truecolor_requested();
 
+// The colour mode for a terminal without a chosen one: 24-bit when truecolor (asked for or
+// reported), else 256 colours when term (TERM) contains "256color" or starts with "tmux", or
+// tmux (TMUX) is set, else the 16 classic colours. Either may be null.
+colour_mode detected_colour_mode(bool truecolor, const char* term, const char* tmux);
+
 // Writes the decimal digits of value (>= 0) at out; returns the end.
 char* put_decimal(char* out, int value);
 
 // How many decimal digits put_decimal writes for value (>= 0): the length a sequence's count adds.
 constexpr int decimal_digits(int value) {
     int n = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++n;
-    }
-    return n;
+    for (; value >= 1000; value /= 1000) n += 3;
+    return n + (value >= 10 ? 1 : 0) + (value >= 100 ? 1 : 0);
 }
 
-// Writes an SGR sequence that changes the pen from (fg_from, bg_from) to (fg, bg), console colour
-// indices 0..15, -1 for an unknown pen colour. Only the colours that differ are named, both in one
-// sequence when both differ; nothing is written when neither differs. Returns the end. out must have
-// sgr_max_bytes of room (bytes past the returned end may be overwritten).
-char* put_sgr(char* out, int fg_from, int bg_from, int fg, int bg, bool truecolor);
+// The ANSI colour index (red in bit 0, blue in bit 2) of a console colour index (blue in bit 0, red
+// in bit 2), bright bit kept. The swap is its own inverse, so it also gives the console index of
+// an ANSI one.
+constexpr int ansi_of_console(int colour) {
+    return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour >> 2) & 1);
+}
 
-// Writes an SGR sequence that changes the pen from (fg_from, bg_from) to (fg, bg), each a classic
-// or a 24-bit colour (unknown_colour for an unknown pen colour), the same way as put_sgr. out must
-// have sgr_max_bytes of room. Used by the frame encoder.
+// Writes an SGR sequence that changes the pen from (fg_from, bg_from) to (fg, bg), each a classic,
+// an xterm-256 or a 24-bit colour (unknown_colour for an unknown pen colour): 30-37/90-97 and
+// 40-47/100-107, 38;5;n and 48;5;n, 38;2;r;g;b and 48;2;r;g;b. Only the colours that differ are
+// named, both in one sequence when both differ; nothing is written when neither differs. Returns
+// the end. out must have sgr_max_bytes of room (bytes past the returned end may be overwritten).
 char* put_colour_sgr(char* out, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
                      terminal_colour bg);
+
+// What put_colour_sgr's sequence for the same colours costs under costs (0 when nothing changes).
+// Used by the frame encoder to compare ways without writing them.
+int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
+             terminal_colour bg);
 
 // Writes code point c in charset: UTF-8 (1..4 bytes), or one byte for the single-byte sets (a code
 // point above 0xFF becomes '?'). Returns the end.
 char* put_character(char* out, std::uint32_t c, terminal_charset charset);
 
-// Writes 80 x 50 cells as 50 lines of coloured text, each ending with an attribute reset and a newline.
-// Returns the bytes written (at most capacity, stopping at a cell boundary). Used by kaxo-frame --ansi.
-std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, bool truecolor,
+// Writes 80 x 50 cells as 50 lines of coloured text in mode's colours, each line ending with an
+// attribute reset and a newline. Returns the bytes written (at most capacity, stopping at a cell
+// boundary). Used by kaxo-frame --ansi.
+std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, colour_mode mode,
                                 char* out, std::size_t capacity);

@@ -25,30 +25,32 @@ int clip(int value, int low, int high) {
 
 int lesser(int a, int b) { return a < b ? a : b; }
 
-terminal_colour console_colour(int index, bool truecolor) {
-    if (!truecolor) return classic_colour(index);
-    return rgb_colour(console_rgb[index][0], console_rgb[index][1], console_rgb[index][2]);
-}
-
 // The block view's colour of picture cell i.
-terminal_colour look_colour(const unsigned char* chars, const std::uint16_t* attrs, int i, bool truecolor) {
-    if (!truecolor) return classic_colour(cell_look_classic(chars[i], attrs[i]));
+terminal_colour look_colour(const unsigned char* chars, const std::uint16_t* attrs, int i, colour_mode mode) {
+    switch (mode) {
+        case colour_mode::sixteen: return classic_colour(cell_look_classic(chars[i], attrs[i]));
+        case colour_mode::palette256: return palette_colour(cell_look_palette256(chars[i], attrs[i]));
+        case colour_mode::truecolor: break;
+    }
     const rgb8 c = cell_look(chars[i], attrs[i]);
     return rgb_colour(c.red, c.green, c.blue);
 }
 
 // The terminal cell that shows picture cell (picture_column, picture_row), or in the wide view the
-// given half of it.
-terminal_cell view_cell(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, bool truecolor,
+// given half of it. A block cell whose two halves have the same colour is that colour plainly, with
+// no foreground of its own, so the encoder can send it with whatever pen costs least.
+terminal_cell view_cell(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, colour_mode mode,
                         terminal_charset charset, int picture_column, int picture_row, int half) {
     const int i = picture_column + picture_row * picture_columns;
     if (view == picture_view::blocks) {
-        return {upper_half_block, look_colour(chars, attrs, i, truecolor),
-                look_colour(chars, attrs, i + picture_columns, truecolor)};
+        const terminal_colour upper = look_colour(chars, attrs, i, mode);
+        const terminal_colour lower = look_colour(chars, attrs, i + picture_columns, mode);
+        if (upper == lower) return {' ', any_colour, lower};
+        return {upper_half_block, upper, lower};
     }
     const unsigned char character = view == picture_view::wide ? wide_character(chars[i], half) : chars[i];
-    return {cp437_character(character, charset), console_colour(attrs[i] & 15, truecolor),
-            console_colour((attrs[i] >> 4) & 15, truecolor)};
+    return {cp437_character(character, charset), console_colour(attrs[i] & 15, mode),
+            console_colour((attrs[i] >> 4) & 15, mode)};
 }
 
 // One axis of the placement: the picture's `cells` laid on `room` terminal cells at `per` terminal
@@ -107,7 +109,7 @@ view_placement place_view(picture_view view, int columns, int rows) {
     return p;
 }
 
-void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, bool truecolor,
+void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, colour_mode mode,
                      terminal_charset charset, int columns, int rows, terminal_grid& grid) {
     grid.columns = clip(columns, 1, grid_max_columns);
     grid.rows = clip(rows, 1, grid_max_rows);
@@ -115,7 +117,7 @@ void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, pic
     const int per_cell = columns_per_cell(view);
     const int per_row = cells_per_row(view);
     const int used_columns = p.shown_columns * per_cell;
-    const terminal_cell surround{' ', console_colour(0, truecolor), console_colour(0, truecolor)};
+    const terminal_cell surround{' ', console_colour(0, mode), console_colour(0, mode)};
     for (int row = 0; row < grid.rows; ++row) {
         terminal_cell* line = grid.cells + row * grid.columns;
         const int view_row = row - p.top;
@@ -126,7 +128,7 @@ void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, pic
                 line[column] = surround;
                 continue;
             }
-            line[column] = view_cell(chars, attrs, view, truecolor, charset, p.first_column + view_column / per_cell,
+            line[column] = view_cell(chars, attrs, view, mode, charset, p.first_column + view_column / per_cell,
                                      p.first_row + view_row * per_row, view_column % per_cell);
         }
     }

@@ -60,11 +60,19 @@ unsigned char wide_character(unsigned char character, int half);
 
 // Builds the terminal's whole screen for the planes (char_plane and attr_plane layout: 80 x 50
 // code page 437 bytes and bg << 4 | fg attributes, row-major): the placed view, and every other
-// cell a black space. Colours are classic, or with truecolor 24-bit: the console colours' exact
-// values in the cell and wide views, the mixed look of each picture cell (cell_look) in the block
-// view; in 16 colours the block view takes each look's nearest classic colour. Characters are given
-// as charset can send them. The view is placed on a terminal of columns x rows (each at least 1);
-// the grid is its top-left part, each side clipped to the grid maximum. Pure: needs no terminal.
-// Called by the console for every frame, and for pictures of a frame.
-void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, bool truecolor,
+// cell a black space. Colours are those of mode: in the cell and wide views the console colours as
+// console_colour sends them, in the block view the mixed look of each picture cell (cell_look) or
+// its nearest classic or xterm-256 colour. A block cell whose halves match is a space of that
+// colour with fg any_colour. Characters are given as charset can send them. The view is placed on a
+// terminal of columns x rows (each at least 1); the grid is its top-left part, each side clipped to
+// the grid maximum. Pure: needs no terminal. Called by the console for every frame, and for
+// pictures of a frame.
+void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, colour_mode mode,
                      terminal_charset charset, int columns, int rows, terminal_grid& grid);
+
+// build_view_grid in 24-bit colour when truecolor, else in the 16 classic colours.
+inline void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, picture_view view, bool truecolor,
+                            terminal_charset charset, int columns, int rows, terminal_grid& grid) {
+    build_view_grid(chars, attrs, view, truecolor ? colour_mode::truecolor : colour_mode::sixteen, charset, columns,
+                    rows, grid);
+}

@@ -12,6 +12,7 @@ namespace {
 struct look {
     rgb8 colour;
     std::uint8_t classic;
+    std::uint8_t palette256;
     bool ready;
 };
 look looks[256 * 256];
@@ -46,6 +47,37 @@ lab to_lab(rgb8 c) {
     return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
 }
 
+// The first xterm-256 index used, and the 6 component levels of its colour cube (16..231); the
+// grey ramp (232..255) runs from 8 in steps of 10.
+constexpr int palette_first = 16;
+constexpr int palette_count = 256 - palette_first;
+constexpr std::uint8_t cube_levels[6] = {0, 95, 135, 175, 215, 255};
+
+rgb8 palette_rgb(int index) {
+    if (index >= 232) {
+        const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+        return {grey, grey, grey};
+    }
+    const int cube = index - palette_first;
+    return {cube_levels[cube / 36], cube_levels[cube / 6 % 6], cube_levels[cube % 6]};
+}
+
+// Index (into candidates) of the candidate nearest to c by CIE76; the first on a tie.
+int nearest_lab(const lab* candidates, int count, rgb8 c) {
+    const lab x = to_lab(c);
+    int best = 0;
+    double best_distance = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double dl = x.l - candidates[k].l, da = x.a - candidates[k].a, db = x.b - candidates[k].b;
+        const double distance = dl * dl + da * da + db * db;
+        if (k == 0 || distance < best_distance) {
+            best = k;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
 const look& look_of(unsigned char character, std::uint16_t attr) {
     look& entry = looks[character * 256 + (attr & 0xFF)];
     if (entry.ready) return entry;
@@ -61,6 +93,7 @@ const look& look_of(unsigned char character, std::uint16_t attr) {
     }
     entry.colour = {mixed[0], mixed[1], mixed[2]};
     entry.classic = static_cast<std::uint8_t>(nearest_classic(entry.colour));
+    entry.palette256 = static_cast<std::uint8_t>(nearest_palette256(entry.colour));
     entry.ready = true;
     return entry;
 }
@@ -78,16 +111,37 @@ int nearest_classic(rgb8 c) {
         for (int k = 0; k < 16; ++k) palette[k] = to_lab({console_rgb[k][0], console_rgb[k][1], console_rgb[k][2]});
         palette_ready = true;
     }
-    const lab x = to_lab(c);
-    int best = 0;
-    double best_distance = 0.0;
-    for (int k = 0; k < 16; ++k) {
-        const double dl = x.l - palette[k].l, da = x.a - palette[k].a, db = x.b - palette[k].b;
-        const double distance = dl * dl + da * da + db * db;
-        if (k == 0 || distance < best_distance) {
-            best = k;
-            best_distance = distance;
-        }
+    return nearest_lab(palette, 16, c);
+}
+
+int nearest_palette256(rgb8 c) {
+    static lab palette[palette_count];
+    static bool palette_ready = false;
+    if (!palette_ready) {
+        for (int k = 0; k < palette_count; ++k) palette[k] = to_lab(palette_rgb(palette_first + k));
+        palette_ready = true;
     }
-    return best;
+    return palette_first + nearest_lab(palette, palette_count, c);
+}
+
+int cell_look_palette256(unsigned char character, std::uint16_t attr) {
+    return look_of(character, attr).palette256;
+}
+
+terminal_colour console_colour(int index, colour_mode mode) {
+    const std::uint8_t* rgb = console_rgb[index & 15];
+    switch (mode) {
+        case colour_mode::sixteen: return classic_colour(index);
+        case colour_mode::palette256: {
+            static int nearest[16];
+            static bool ready = false;
+            if (!ready) {
+                for (int k = 0; k < 16; ++k) nearest[k] = nearest_palette256({console_rgb[k][0], console_rgb[k][1], console_rgb[k][2]});
+                ready = true;
+            }
+            return palette_colour(nearest[index & 15]);
+        }
+        case colour_mode::truecolor: break;
+    }
+    return rgb_colour(rgb[0], rgb[1], rgb[2]);
 }

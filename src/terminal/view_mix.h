@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "terminal/terminal_grid.h"
+
 // An 8-bit-per-channel sRGB colour.
 struct rgb8 {
     std::uint8_t red, green, blue;
@@ -22,3 +24,15 @@ int nearest_classic(rgb8 c);
 
 // nearest_classic(cell_look(character, attr)), kept in the same table.
 int cell_look_classic(unsigned char character, std::uint16_t attr);
+
+// The xterm-256 palette index (16..255: the 6 x 6 x 6 cube and the grey ramp, never the
+// terminal's own 16 colours) nearest to c by CIE76, as nearest_classic measures it. On a tie the
+// lower index wins.
+int nearest_palette256(rgb8 c);
+
+// nearest_palette256(cell_look(character, attr)), kept in the same table.
+int cell_look_palette256(unsigned char character, std::uint16_t attr);
+
+// How console colour index 0..15 is sent in mode: itself, its nearest xterm-256 index, or its
+// exact 24-bit value (console_rgb). Called by the views and the frame text.
+terminal_colour console_colour(int index, colour_mode mode);

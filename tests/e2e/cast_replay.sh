@@ -34,15 +34,17 @@ play_at_80x24 small "$WORK/small.cast"
 [ "$(q '#{window_width}x#{window_height}')" = 80x24 ] || fail "the pane is $(q '#{window_width}x#{window_height}')"
 [ "$(q '#{history_size}')" = 0 ] || fail "the replay scrolled $(q '#{history_size}') lines off the top"
 [ "$(q '#{cursor_flag} #{cursor_y}')" = "1 23" ] || fail "cursor '$(q '#{cursor_flag} #{cursor_y}')', expected shown on the last row"
-# Every cell is a half block of the picture: rows 1 to 48, nothing blank or stray.
-blocks=$(printf '\u2580%.0s' $(seq 80))
-tm capture-pane -p -t small > "$WORK/small.pane"
-[ "$(grep -c -x "$blocks" "$WORK/small.pane")" = 24 ] || fail "rows that are not 80 half blocks: $(grep -v -x -n "$blocks" "$WORK/small.pane" | head -3)"
-# The colours match a recording of the same show at another frame rate, whose frames reach the
-# last one by other changes: a recording that did not fit the terminal would go astray differently.
-tm capture-pane -p -e -t small > "$WORK/small.colours"
+# Every cell is a cell of the picture, rows 1 to 48, in explicit colours: an upper half block, or a
+# space or full block where both halves have one colour (see cell_map.pl); nothing default or stray.
+tm capture-pane -p -e -N -t small | perl "$SOURCE_DIR/tests/e2e/cell_map.pl" > "$WORK/small.map"
+[ "$(grep -c -x -E '[HSB]{80}' "$WORK/small.map")" = 24 ] ||
+    fail "rows that are not 80 picture cells: $(grep -v -x -n -E '[HSB]{80}' "$WORK/small.map" | head -3)"
+# The colours of both halves of every cell match a recording of the same show at another frame
+# rate, whose frames reach the last one by other changes: a recording that did not fit the terminal
+# would go astray differently.
+tm capture-pane -p -e -N -t small | perl "$SOURCE_DIR/tests/e2e/cell_map.pl" --halves > "$WORK/small.colours"
 "$KAXO_FRAME" --cast "$WORK/other.cast" --view blocks --fps 3 --size 80x24 || fail "kaxo-frame --cast --fps 3 failed"
 play_at_80x24 other "$WORK/other.cast"
-tm capture-pane -p -e -t other > "$WORK/other.colours"
+tm capture-pane -p -e -N -t other | perl "$SOURCE_DIR/tests/e2e/cell_map.pl" --halves > "$WORK/other.colours"
 cmp -s "$WORK/small.colours" "$WORK/other.colours" || fail "the last frame differs between two replays"
 echo "PASS cast_replay"

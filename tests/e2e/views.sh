@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the show fits the terminal, whose size it never asks to change. At 80 x 24 every cell
-# is an upper half block in explicit colours, ESC ends the show cleanly, and one line afterwards says
-# what size shows everything. At 200 x 60 the wide view fills the centred 160 x 50, the rest is
-# black, and nothing is said afterwards.
+# is an upper half block, or a cell of one colour, in explicit colours, ESC ends the show cleanly,
+# and one line afterwards says what size shows everything. At 200 x 60 the wide view fills the
+# centred 160 x 50, the rest is black, and nothing is said afterwards.
 source "$(dirname "$0")/common.bash" "$@"
 # A UTF-8 locale for tmux and the show alike, whatever the machine's own.
 export LC_ALL=C.UTF-8
@@ -29,8 +29,8 @@ wait_for title_is_fps 20 || fail "no FPS title: '$(q '#{pane_title}')'"
 sleep 1
 map=$(cell_map)
 [ "$(printf '%s\n' "$map" | wc -l)" -eq 24 ] || fail "capture has $(printf '%s\n' "$map" | wc -l) rows"
-other=$(printf '%s\n' "$map" | tr -d 'H\n')
-[ -z "$other" ] || fail "not all cells are half blocks in explicit colours: ${other:0:40}"
+other=$(printf '%s\n' "$map" | tr -d 'HSB\n')
+[ -z "$other" ] || fail "not all cells are half blocks or cells of one colour in explicit colours: ${other:0:40}"
 tm send-keys -t small Escape
 expect_ended_and_restored 0
 tm capture-pane -p -J -t small |

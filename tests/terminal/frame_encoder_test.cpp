@@ -52,7 +52,8 @@ std::unique_ptr<terminal_grid> make_grid(int columns, int rows, terminal_cell fi
 const std::uint32_t characters[] = {0x20, '.', 0xE9, ':', '3', 'o', 0x2591, 0x2580, 0x2588, 'M'};
 
 // Changes `fraction` of the cells at random; colours are classic or 24-bit as asked, and often
-// copied from the left neighbour so that runs of equal colours occur as in the show.
+// copied from the left neighbour so that runs of equal colours occur as in the show. A quarter of
+// the changed cells are plain (a space with fg any_colour), as the block view makes them.
 void change_cells(terminal_grid& grid, double fraction, bool rgb, std::mt19937& random) {
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     std::uniform_int_distribution<int> character(0, sizeof characters / sizeof characters[0] - 1);
@@ -67,6 +68,7 @@ void change_cells(terminal_grid& grid, double fraction, bool rgb, std::mt19937& 
         const bool copy = chance(random) < 0.5 && i > 0;
         cell.fg = copy ? grid.cells[i - 1].fg : colour();
         cell.bg = copy ? grid.cells[i - 1].bg : colour();
+        if (cell.fg == any_colour || chance(random) < 0.25) cell = {' ', any_colour, cell.bg};
     }
 }
 
@@ -138,6 +140,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DeltaStream,
                                            stream_case{"Rgb250x80", 250, 80, true},
                                            stream_case{"Rgb1x1", 1, 1, true}),
                          [](const ::testing::TestParamInfo<stream_case>& info) { return std::string(info.param.name); });
+
+// The most the encoder can write: a full redraw of the largest grid where every cell has a colour
+// pair of its own in 24-bit colour and a three-byte character, so that every cell takes a move, a
+// two-colour SGR and its character. Runs under the sanitizers, which see any write past the buffer.
+TEST(DeltaStreamLimits, TheLargestGridOfDistinctColourPairsFitsTheBufferInEveryOrderAndPricing) {
+    auto grid = make_grid(grid_max_columns, grid_max_rows, {0x2591, 0, 0});
+    for (int i = 0; i < grid_max_cells; ++i) {
+        const int r = 100 + i % 150, g = 100 + i / 150 % 150, b = 100 + i / 22500;
+        grid->cells[i].fg = rgb_colour(r, g, b);
+        grid->cells[i].bg = rgb_colour(255 - r, 255 - g, 255 - b);
+    }
+    for (const byte_costs& costs : both_costs) {
+        for (frame_order order : all_orders) {
+            encoder enc;
+            enc.order = order;
+            enc.costs = costs;
+            const std::size_t length =
+                encode_frame(*grid, terminal_charset::utf8, *enc.screen, enc.out.data(), order, costs);
+            EXPECT_GT(length, static_cast<std::size_t>(grid_max_cells) * 3);
+            EXPECT_LE(length, frame_encoding_capacity);
+        }
+    }
+}
 
 TEST(DeltaStreamResize, EachNewSizeIsDrawnInFullWithoutWrapOrScroll) {
     std::mt19937 random(437);

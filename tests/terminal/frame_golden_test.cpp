@@ -150,7 +150,7 @@ const show_step automatic_switches[] = {
 struct show_case {
     const char* name;
     console_view chosen;
-    bool truecolor;
+    colour_mode colours;
     frame_order order;
     const show_step* steps;
     int step_count;
@@ -160,47 +160,50 @@ struct show_case {
 #define STEPS(list) list, static_cast<int>(sizeof list / sizeof list[0])
 constexpr float at_60fps = 1.0f / 60.0f;
 constexpr float two_ms = 0.002f;
+constexpr colour_mode c16 = colour_mode::sixteen;
+constexpr colour_mode c256 = colour_mode::palette256;
+constexpr colour_mode c24 = colour_mode::truecolor;
 const show_case show_cases[] = {
-    {"cells, 16 colours", console_view::cells, false, frame_order::shorter, STEPS(cells_sizes), 0},
-    {"cells, 24-bit", console_view::cells, true, frame_order::shorter, STEPS(cells_sizes), 0},
-    {"blocks, 16 colours", console_view::blocks, false, frame_order::shorter, STEPS(blocks_sizes), 0},
-    {"blocks, 24-bit", console_view::blocks, true, frame_order::shorter, STEPS(blocks_sizes), 0},
-    {"wide, 16 colours", console_view::wide, false, frame_order::shorter, STEPS(wide_sizes), 0},
-    {"wide, 24-bit", console_view::wide, true, frame_order::shorter, STEPS(wide_sizes), 0},
-    {"auto, 16 colours", console_view::automatic, false, frame_order::shorter, STEPS(automatic_sizes), 0},
-    {"auto, 24-bit", console_view::automatic, true, frame_order::shorter, STEPS(automatic_sizes), 0},
-    {"cells at 60 fps, 16 colours", console_view::cells, false, frame_order::shorter, STEPS(cells_60fps), at_60fps},
-    {"cells at 60 fps, 24-bit", console_view::cells, true, frame_order::shorter, STEPS(cells_60fps), at_60fps},
-    {"blocks at 60 fps, 16 colours", console_view::blocks, false, frame_order::shorter, STEPS(blocks_60fps), at_60fps},
-    {"blocks at 60 fps, 24-bit", console_view::blocks, true, frame_order::shorter, STEPS(blocks_60fps), at_60fps},
-    {"wide at 60 fps, 16 colours", console_view::wide, false, frame_order::shorter, STEPS(wide_60fps), at_60fps},
-    {"wide at 60 fps, 24-bit", console_view::wide, true, frame_order::shorter, STEPS(wide_60fps), at_60fps},
-    {"switches, rows, 16 colours", console_view::automatic, false, frame_order::rows, STEPS(automatic_switches), two_ms},
-    {"switches, rows, 24-bit", console_view::automatic, true, frame_order::rows, STEPS(automatic_switches), two_ms},
-    {"switches, groups, 16 colours", console_view::automatic, false, frame_order::groups, STEPS(automatic_switches), two_ms},
-    {"switches, groups, 24-bit", console_view::automatic, true, frame_order::groups, STEPS(automatic_switches), two_ms},
-    {"switches, shorter, 16 colours", console_view::automatic, false, frame_order::shorter, STEPS(automatic_switches), two_ms},
-    {"switches, shorter, 24-bit", console_view::automatic, true, frame_order::shorter, STEPS(automatic_switches), two_ms},
+    {"cells, 16 colours", console_view::cells, c16, frame_order::shorter, STEPS(cells_sizes), 0},
+    {"cells, 24-bit", console_view::cells, c24, frame_order::shorter, STEPS(cells_sizes), 0},
+    {"blocks, 16 colours", console_view::blocks, c16, frame_order::shorter, STEPS(blocks_sizes), 0},
+    {"blocks, 24-bit", console_view::blocks, c24, frame_order::shorter, STEPS(blocks_sizes), 0},
+    {"wide, 16 colours", console_view::wide, c16, frame_order::shorter, STEPS(wide_sizes), 0},
+    {"wide, 24-bit", console_view::wide, c24, frame_order::shorter, STEPS(wide_sizes), 0},
+    {"cells, 256 colours", console_view::cells, c256, frame_order::shorter, STEPS(cells_sizes), 0},
+    {"blocks, 256 colours", console_view::blocks, c256, frame_order::shorter, STEPS(blocks_sizes), 0},
+    {"wide, 256 colours", console_view::wide, c256, frame_order::shorter, STEPS(wide_sizes), 0},
+    {"auto, 16 colours", console_view::automatic, c16, frame_order::shorter, STEPS(automatic_sizes), 0},
+    {"auto, 24-bit", console_view::automatic, c24, frame_order::shorter, STEPS(automatic_sizes), 0},
+    {"cells at 60 fps, 16 colours", console_view::cells, c16, frame_order::shorter, STEPS(cells_60fps), at_60fps},
+    {"cells at 60 fps, 24-bit", console_view::cells, c24, frame_order::shorter, STEPS(cells_60fps), at_60fps},
+    {"blocks at 60 fps, 16 colours", console_view::blocks, c16, frame_order::shorter, STEPS(blocks_60fps), at_60fps},
+    {"blocks at 60 fps, 24-bit", console_view::blocks, c24, frame_order::shorter, STEPS(blocks_60fps), at_60fps},
+    {"wide at 60 fps, 16 colours", console_view::wide, c16, frame_order::shorter, STEPS(wide_60fps), at_60fps},
+    {"wide at 60 fps, 24-bit", console_view::wide, c24, frame_order::shorter, STEPS(wide_60fps), at_60fps},
+    {"switches, rows, 16 colours", console_view::automatic, c16, frame_order::rows, STEPS(automatic_switches), two_ms},
+    {"switches, rows, 24-bit", console_view::automatic, c24, frame_order::rows, STEPS(automatic_switches), two_ms},
+    {"switches, groups, 16 colours", console_view::automatic, c16, frame_order::groups, STEPS(automatic_switches), two_ms},
+    {"switches, groups, 24-bit", console_view::automatic, c24, frame_order::groups, STEPS(automatic_switches), two_ms},
+    {"switches, shorter, 16 colours", console_view::automatic, c16, frame_order::shorter, STEPS(automatic_switches), two_ms},
+    {"switches, shorter, 24-bit", console_view::automatic, c24, frame_order::shorter, STEPS(automatic_switches), two_ms},
+    {"switches, shorter, 256 colours", console_view::automatic, c256, frame_order::shorter, STEPS(automatic_switches), two_ms},
 };
 #undef STEPS
 
 const float golden_show_times[] = {0.5f, 3.0f, 12.99f, 13.0f, 21.03f, 24.52f, 30.0f, 35.0f, 40.29f, 46.3f, 52.5f, 55.0f};
 
-terminal_colour expected_colour(int console_colour_index, bool truecolor) {
-    const std::uint8_t* rgb = console_rgb[console_colour_index];
-    return truecolor ? rgb_colour(rgb[0], rgb[1], rgb[2]) : classic_colour(console_colour_index);
-}
-
-terminal_colour expected_look(int cell, bool truecolor) {
-    if (!truecolor) return classic_colour(cell_look_classic(char_plane[cell], attr_plane[cell]));
+terminal_colour expected_look(int cell, colour_mode mode) {
+    if (mode == colour_mode::sixteen) return classic_colour(cell_look_classic(char_plane[cell], attr_plane[cell]));
+    if (mode == colour_mode::palette256) return palette_colour(cell_look_palette256(char_plane[cell], attr_plane[cell]));
     const rgb8 c = cell_look(char_plane[cell], attr_plane[cell]);
     return rgb_colour(c.red, c.green, c.blue);
 }
 
 // What terminal cell (column, row) must show for the planes: an upper half block in the looks of
 // two picture cells, or a picture cell (twice side by side in the wide view), or a black space.
-terminal_cell expected_cell(const show_step& s, bool truecolor, int column, int row) {
-    const terminal_cell black{' ', expected_colour(0, truecolor), expected_colour(0, truecolor)};
+terminal_cell expected_cell(const show_step& s, colour_mode mode, int column, int row) {
+    const terminal_cell black{' ', console_colour(0, mode), console_colour(0, mode)};
     const int per_row = s.view == picture_view::blocks ? 2 : 1;
     const int per_cell = s.view == picture_view::wide ? 2 : 1;
     if (column < s.left || row < s.top) return black;
@@ -209,25 +212,28 @@ terminal_cell expected_cell(const show_step& s, bool truecolor, int column, int 
     if (picture_column >= s.first_column + s.shown_columns || picture_row >= s.first_row + s.shown_rows) return black;
     const int cell = picture_column + picture_row * 80;
     if (s.view == picture_view::blocks) {
-        return {0x2580, expected_look(cell, truecolor), expected_look(cell + 80, truecolor)};
+        return {0x2580, expected_look(cell, mode), expected_look(cell + 80, mode)};
     }
-    return {cp437_unicode[char_plane[cell]], expected_colour(attr_plane[cell] & 15, truecolor),
-            expected_colour((attr_plane[cell] >> 4) & 15, truecolor)};
+    return {cp437_unicode[char_plane[cell]], console_colour(attr_plane[cell] & 15, mode),
+            console_colour((attr_plane[cell] >> 4) & 15, mode)};
 }
 
 // "" when every cell of the emulated terminal shows what the step says.
-std::string step_mismatch(const emulated_terminal& term, const show_step& s, bool truecolor) {
+std::string step_mismatch(const emulated_terminal& term, const show_step& s, colour_mode mode) {
     std::string report;
     int differ = 0;
     for (int row = 0; row < s.rows; ++row) {
         for (int column = 0; column < s.columns; ++column) {
-            const terminal_cell want = expected_cell(s, truecolor, column, row);
+            const terminal_cell want = expected_cell(s, mode, column, row);
             const VTermScreenCell c = term.cell(row, column);
             const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
             // Beyond the largest grid the terminal is erased, and only the background shows.
             const bool erased = column >= grid_max_columns || row >= grid_max_rows;
-            const bool same = got == want.character && c.width == 1 && shows_terminal_colour(c.bg, want.bg) &&
-                              (erased || shows_terminal_colour(c.fg, want.fg));
+            // A block cell may be sent as any glyph that shows both halves' colours.
+            const bool same = want.character == 0x2580 && !erased
+                                  ? shows_halves(c, want)
+                                  : got == want.character && c.width == 1 && shows_terminal_colour(c.bg, want.bg) &&
+                                        (erased || shows_terminal_colour(c.fg, want.fg));
             if (!same && differ++ < 3) {
                 report += "cell (" + std::to_string(column) + "," + std::to_string(row) + "): want U+" +
                           std::to_string(want.character) + " " + describe_colour(want.fg) + " on " +
@@ -265,7 +271,7 @@ TEST(RealShow, EveryViewSizeColourModeAndStreamOrderDecodesToTheWrittenOutScreen
             for (int n = 0; n <= frames; ++n) {
                 if (n < frames) t = s.start == golden ? golden_show_times[n] : s.start + c.spacing * static_cast<float>(n);
                 draw_frame_at(t);
-                build_view_grid(char_plane, attr_plane, view, c.truecolor, terminal_charset::utf8, s.columns, s.rows,
+                build_view_grid(char_plane, attr_plane, view, c.colours, terminal_charset::utf8, s.columns, s.rows,
                                 grid);
                 const std::size_t count = encode_frame(grid, terminal_charset::utf8, shown, bytes, c.order);
                 if (n == frames) {
@@ -273,7 +279,7 @@ TEST(RealShow, EveryViewSizeColourModeAndStreamOrderDecodesToTheWrittenOutScreen
                     continue;
                 }
                 term.feed(bytes, count);
-                ASSERT_EQ(step_mismatch(term, s, c.truecolor), "") << where << ", t=" << t;
+                ASSERT_EQ(step_mismatch(term, s, c.colours), "") << where << ", t=" << t;
             }
             EXPECT_EQ(term.lines_scrolled, 0) << where;
         }

@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "terminal/cp437.h"
+#include "terminal/view_mix.h"
 #include "shading/colour_cube.h"
 #include "vterm_screen.h"
 
 namespace {
 
-std::string sgr(int fg_from, int bg_from, int fg, int bg, bool truecolor) {
+std::string sgr(terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg, terminal_colour bg) {
     char buffer[sgr_max_bytes];
-    return std::string(buffer, put_sgr(buffer, fg_from, bg_from, fg, bg, truecolor));
+    return std::string(buffer, put_colour_sgr(buffer, fg_from, bg_from, fg, bg));
 }
 
 // A frame that holds every byte and every attribute: cell i has character i % 256 and attribute
@@ -63,7 +64,8 @@ TEST(Cp437, Utf8FormsAreTheShortestEncodings) {
     } cases[] = {{'A', "A"}, {0x82, "\xC3\xA9"}, {0xB0, "\xE2\x96\x91"}, {0x00, " "}, {0xFF, "\xC2\xA0"}};
     for (const auto& c : cases) {
         char buffer[4];
-        EXPECT_EQ(std::string(buffer, put_cp437_utf8(buffer, c.byte)), c.utf8) << "byte " << int(c.byte);
+        char* end = put_character(buffer, cp437_unicode[c.byte], terminal_charset::utf8);
+        EXPECT_EQ(std::string(buffer, end), c.utf8) << "byte " << int(c.byte);
     }
 }
 
@@ -76,26 +78,73 @@ TEST(Colours, TwentyFourBitColoursAreThePaletteTimesFourCapped) {
     }
 }
 
-TEST(Colours, SgrNamesOnlyWhatChangesInAnsiOrder) {
+TEST(Colours, SgrNamesOnlyWhatChangesInAnsiOrderAndCostsItsLength) {
+    constexpr terminal_colour u = unknown_colour;
+    auto c16 = [](int k) { return classic_colour(k); };
+    auto c24 = [](int k) { return console_colour(k, colour_mode::truecolor); };
     const struct {
-        int fg_from, bg_from, fg, bg;
-        bool truecolor;
+        terminal_colour fg_from, bg_from, fg, bg;
         const char* bytes;
     } cases[] = {
-        {-1, -1, 1, 4, false, "\x1b[34;41m"},      // console blue is ANSI 4, console red is ANSI 1
-        {-1, -1, 12, 9, false, "\x1b[91;104m"},    // bright red on bright blue
-        {-1, -1, 6, 3, false, "\x1b[33;46m"},      // brown (yellow) on cyan
-        {-1, -1, 8, 7, false, "\x1b[90;47m"},      // dark grey is bright black
-        {1, 4, 1, 5, false, "\x1b[45m"},           // background alone
-        {1, 4, 14, 4, false, "\x1b[93m"},          // foreground alone
-        {1, 4, 1, 4, false, ""},                   // nothing changed
-        {-1, -1, 7, 8, true, "\x1b[38;2;192;192;192;48;2;128;128;128m"},
-        {7, 8, 15, 8, true, "\x1b[38;2;255;255;255m"},
-        {7, 8, 7, 0, true, "\x1b[48;2;0;0;0m"},
+        {u, u, c16(1), c16(4), "\x1b[34;41m"},      // console blue is ANSI 4, console red is ANSI 1
+        {u, u, c16(12), c16(9), "\x1b[91;104m"},    // bright red on bright blue
+        {u, u, c16(6), c16(3), "\x1b[33;46m"},      // brown (yellow) on cyan
+        {u, u, c16(8), c16(7), "\x1b[90;47m"},      // dark grey is bright black
+        {c16(1), c16(4), c16(1), c16(5), "\x1b[45m"},   // background alone
+        {c16(1), c16(4), c16(14), c16(4), "\x1b[93m"},  // foreground alone
+        {c16(1), c16(4), c16(1), c16(4), ""},           // nothing changed
+        {u, u, c24(7), c24(8), "\x1b[38;2;192;192;192;48;2;128;128;128m"},
+        {c24(7), c24(8), c24(15), c24(8), "\x1b[38;2;255;255;255m"},
+        {c24(7), c24(8), c24(7), c24(0), "\x1b[48;2;0;0;0m"},
+        {u, u, palette_colour(16), palette_colour(255), "\x1b[38;5;16;48;5;255m"},
+        {palette_colour(16), u, palette_colour(196), u, "\x1b[38;5;196m"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(sgr(c.fg_from, c.bg_from, c.fg, c.bg, c.truecolor), c.bytes)
-            << c.fg_from << "," << c.bg_from << " -> " << c.fg << "," << c.bg;
+        const std::string bytes = sgr(c.fg_from, c.bg_from, c.fg, c.bg);
+        EXPECT_EQ(bytes, c.bytes) << c.fg_from << "," << c.bg_from << " -> " << c.fg << "," << c.bg;
+        for (const byte_costs& costs : {raw_byte_costs, byte_costs{6, 2, 2}}) {
+            EXPECT_EQ(sgr_cost(costs, c.fg_from, c.bg_from, c.fg, c.bg), text_cost(costs, bytes.data(), bytes.data() + bytes.size()))
+                << bytes.substr(1);
+        }
+    }
+}
+
+TEST(Colours, EachConsoleColourReachesTheTerminalAsItsNearestCubeOrGreyIndex) {
+    // Black, blue, green, cyan, red, magenta, brown, light grey, then their bright forms.
+    const int expected[16] = {16, 18, 28, 30, 88, 90, 100, 250, 244, 21, 46, 51, 196, 201, 226, 231};
+    for (int k = 0; k < 16; ++k) {
+        emulated_terminal term(1, 2);
+        const terminal_colour colour = console_colour(k, colour_mode::palette256);
+        term.feed(sgr(unknown_colour, unknown_colour, colour, colour) + "X");
+        const VTermScreenCell c = term.cell(0, 0);
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&c.fg) && VTERM_COLOR_IS_INDEXED(&c.bg)) << "colour " << k;
+        EXPECT_EQ(c.fg.indexed.idx, expected[k]) << "colour " << k;
+        EXPECT_EQ(c.bg.indexed.idx, expected[k]) << "colour " << k;
+    }
+}
+
+TEST(Colours, TwoHundredFiftySixColoursWhenTermOrTmuxSaySoAndTwentyFourBitFirst) {
+    const struct {
+        bool truecolor;
+        const char* term;
+        const char* tmux;
+        colour_mode mode;
+    } cases[] = {
+        {true, "xterm", nullptr, colour_mode::truecolor},
+        {true, "xterm-256color", "/tmp/tmux-0/default,1,0", colour_mode::truecolor},
+        {false, "xterm-256color", nullptr, colour_mode::palette256},
+        {false, "screen-256color", nullptr, colour_mode::palette256},
+        {false, "tmux", nullptr, colour_mode::palette256},
+        {false, "tmux-256color", nullptr, colour_mode::palette256},
+        {false, "screen", "/tmp/tmux-0/default,1,0", colour_mode::palette256},
+        {false, "xterm", nullptr, colour_mode::sixteen},
+        {false, "screen", "", colour_mode::sixteen},
+        {false, "linux", nullptr, colour_mode::sixteen},
+        {false, nullptr, nullptr, colour_mode::sixteen},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detected_colour_mode(c.truecolor, c.term, c.tmux), c.mode)
+            << (c.term ? c.term : "(no TERM)") << " TMUX " << (c.tmux ? c.tmux : "(unset)") << " " << c.truecolor;
     }
 }
 
@@ -167,15 +216,15 @@ TEST(Charsets, EachCharsetGetsTheGlyphOrAnAsciiLookAlike) {
     }
 }
 
-class FrameText : public ::testing::TestWithParam<bool> {};
+class FrameText : public ::testing::TestWithParam<colour_mode> {};
 
 TEST_P(FrameText, DecodesToEveryCharacterAndColourInFiftyResetLines) {
-    const bool truecolor = GetParam();
+    const colour_mode mode = GetParam();
     static unsigned char chars[console_cells];
     static std::uint16_t attrs[console_cells];
     every_byte_and_attribute(chars, attrs);
     std::vector<char> text(terminal_frame_text_capacity);
-    const std::size_t length = terminal_frame_text(chars, attrs, truecolor, text.data(), text.size());
+    const std::size_t length = terminal_frame_text(chars, attrs, mode, text.data(), text.size());
     const std::string bytes(text.data(), length);
 
     // 50 lines, each ending with an attribute reset before its newline.
@@ -195,21 +244,21 @@ TEST_P(FrameText, DecodesToEveryCharacterAndColourInFiftyResetLines) {
     for (char c : bytes) printed += c == '\n' ? std::string("\r\n") : std::string(1, c);
     emulated_terminal term(console_rows + 1, console_columns);
     term.feed(printed);
-    EXPECT_EQ(screen_mismatch(term, chars, attrs, truecolor), "");
+    EXPECT_EQ(screen_mismatch(term, chars, attrs, mode), "");
     const VTermScreenCell below = term.cell(console_rows, 0);
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&below.bg));
 }
 
 TEST_P(FrameText, StopsAtACellBoundaryWhenTheBufferIsShort) {
-    const bool truecolor = GetParam();
+    const colour_mode mode = GetParam();
     static unsigned char chars[console_cells];
     static std::uint16_t attrs[console_cells];
     every_byte_and_attribute(chars, attrs);
     std::vector<char> full(terminal_frame_text_capacity);
-    const std::size_t full_length = terminal_frame_text(chars, attrs, truecolor, full.data(), full.size());
+    const std::size_t full_length = terminal_frame_text(chars, attrs, mode, full.data(), full.size());
     for (std::size_t capacity : {std::size_t{0}, std::size_t{10}, std::size_t{1000}, full_length - 1}) {
         std::vector<char> part(capacity + 1, '#');
-        const std::size_t length = terminal_frame_text(chars, attrs, truecolor, part.data(), capacity);
+        const std::size_t length = terminal_frame_text(chars, attrs, mode, part.data(), capacity);
         EXPECT_LE(length, capacity);
         EXPECT_EQ(part[capacity], '#');
         EXPECT_EQ(std::memcmp(part.data(), full.data(), length), 0) << "a prefix of the whole text";
@@ -220,9 +269,12 @@ TEST_P(FrameText, StopsAtACellBoundaryWhenTheBufferIsShort) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColourModes, FrameText, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Truecolor") : std::string("SixteenColours");
+INSTANTIATE_TEST_SUITE_P(EveryColourMode, FrameText,
+                         ::testing::Values(colour_mode::sixteen, colour_mode::palette256, colour_mode::truecolor),
+                         [](const ::testing::TestParamInfo<colour_mode>& info) {
+                             return std::string(info.param == colour_mode::truecolor    ? "Truecolor"
+                                                : info.param == colour_mode::palette256 ? "Palette256"
+                                                                                        : "SixteenColours");
                          });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "terminal/cp437.h"
 #include "terminal/terminal_text.h"
+#include "terminal/view_mix.h"
 
 // An emulated terminal of rows x columns with an alternate screen, UTF-8 input, and the title,
 // cursor visibility and screen choice it was last told.
@@ -99,25 +100,22 @@ struct emulated_terminal {
     }
 };
 
-// The ANSI colour index (red in bit 0, blue in bit 2) of a console colour (blue in bit 0, red in bit 2).
-inline int ansi_of_console(int colour) {
-    return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour >> 2) & 1);
-}
-
-// True when a libvterm colour is console colour `colour`, in 16-colour (indexed) or 24-bit form.
-inline bool shows_colour(const VTermColor& c, int colour, bool truecolor) {
-    if (truecolor) {
+// True when a libvterm colour is console colour `colour` as mode sends it: indexed (the ANSI
+// index, or the xterm-256 one) or 24-bit.
+inline bool shows_colour(const VTermColor& c, int colour, colour_mode mode) {
+    if (mode == colour_mode::truecolor) {
         return VTERM_COLOR_IS_RGB(&c) && !VTERM_COLOR_IS_DEFAULT_FG(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c) &&
                c.rgb.red == console_rgb[colour][0] && c.rgb.green == console_rgb[colour][1] &&
                c.rgb.blue == console_rgb[colour][2];
     }
-    return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == ansi_of_console(colour);
+    const int index = mode == colour_mode::palette256 ? int(console_colour(colour, mode) & 255) : ansi_of_console(colour);
+    return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == index;
 }
 
 // Describes how the emulated terminal's top-left columns x rows differ from the planes, "" when
 // they show exactly their characters and colours.
 inline std::string screen_mismatch(const emulated_terminal& term, const unsigned char* chars,
-                                   const std::uint16_t* attrs, bool truecolor, int columns = console_columns,
+                                   const std::uint16_t* attrs, colour_mode mode, int columns = console_columns,
                                    int rows = console_rows) {
     std::string report;
     int shown = 0;
@@ -127,8 +125,8 @@ inline std::string screen_mismatch(const emulated_terminal& term, const unsigned
             const VTermScreenCell c = term.cell(row, column);
             const std::uint32_t want = cp437_unicode[chars[i]];
             const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
-            const bool same = got == want && shows_colour(c.fg, attrs[i] & 15, truecolor) &&
-                              shows_colour(c.bg, (attrs[i] >> 4) & 15, truecolor) && c.width == 1;
+            const bool same = got == want && shows_colour(c.fg, attrs[i] & 15, mode) &&
+                              shows_colour(c.bg, (attrs[i] >> 4) & 15, mode) && c.width == 1;
             if (!same && shown++ < 5) {
                 report += "cell (" + std::to_string(column) + "," + std::to_string(row) + "): want U+" +
                           std::to_string(want) + " attr " + std::to_string(attrs[i] & 0xFF) + ", got U+" +
@@ -141,15 +139,25 @@ inline std::string screen_mismatch(const emulated_terminal& term, const unsigned
     return report;
 }
 
-// True when a libvterm colour is the terminal colour `want`: the same classic colour (indexed) or
-// the same 24-bit colour.
+inline std::string screen_mismatch(const emulated_terminal& term, const unsigned char* chars,
+                                   const std::uint16_t* attrs, bool truecolor, int columns = console_columns,
+                                   int rows = console_rows) {
+    return screen_mismatch(term, chars, attrs, truecolor ? colour_mode::truecolor : colour_mode::sixteen, columns,
+                           rows);
+}
+
+// True when a libvterm colour is the terminal colour `want`: the same classic colour (indexed),
+// the same xterm-256 index, or the same 24-bit colour.
 inline bool shows_terminal_colour(const VTermColor& c, terminal_colour want) {
+    if (is_palette_colour(want)) return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == (want & 255);
     if (!is_rgb_colour(want)) return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == ansi_of_console(int(want & 15));
     return VTERM_COLOR_IS_RGB(&c) && !VTERM_COLOR_IS_DEFAULT_FG(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c) &&
            c.rgb.red == ((want >> 16) & 255) && c.rgb.green == ((want >> 8) & 255) && c.rgb.blue == (want & 255);
 }
 
 inline std::string describe_colour(terminal_colour c) {
+    if (c == any_colour) return "any";
+    if (is_palette_colour(c)) return "index " + std::to_string(c & 255);
     if (!is_rgb_colour(c)) return "classic " + std::to_string(c & 15);
     return "rgb " + std::to_string((c >> 16) & 255) + "," + std::to_string((c >> 8) & 255) + "," +
            std::to_string(c & 255);
@@ -161,8 +169,22 @@ inline std::string describe_colour(const VTermColor& c) {
     return "rgb " + std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," + std::to_string(c.rgb.blue);
 }
 
+// True when a block-view cell shows the colours of want's upper and lower halves (an upper half
+// block in fg over bg, or a plain cell: fg any_colour, bg all over), whichever of upper half
+// block, space (bg all over) or full block (fg all over) the terminal holds.
+inline bool shows_halves(const VTermScreenCell& c, const terminal_cell& want) {
+    const terminal_colour upper = want.fg == any_colour ? want.bg : want.fg;
+    const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
+    if (c.width != 1) return false;
+    if (got == 0x2580) return shows_terminal_colour(c.fg, upper) && shows_terminal_colour(c.bg, want.bg);
+    if (got == 0x20) return upper == want.bg && shows_terminal_colour(c.bg, want.bg);
+    if (got == 0x2588) return upper == want.bg && shows_terminal_colour(c.fg, want.bg);
+    return false;
+}
+
 // Describes how the emulated terminal's top-left grid.columns x grid.rows cells differ from the
-// grid (character, both colours, single width), "" when they show it exactly.
+// grid (character, both colours, single width; for block-view cells the colours of both halves),
+// "" when they show it exactly.
 inline std::string grid_mismatch(const emulated_terminal& term, const terminal_grid& grid) {
     std::string report;
     int shown = 0;
@@ -171,8 +193,10 @@ inline std::string grid_mismatch(const emulated_terminal& term, const terminal_g
             const terminal_cell& want = grid.cells[column + row * grid.columns];
             const VTermScreenCell c = term.cell(row, column);
             const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
-            const bool same = got == want.character && shows_terminal_colour(c.fg, want.fg) &&
-                              shows_terminal_colour(c.bg, want.bg) && c.width == 1;
+            const bool same = want.character == 0x2580 || want.fg == any_colour
+                                  ? shows_halves(c, want)
+                                  : got == want.character && shows_terminal_colour(c.fg, want.fg) &&
+                                        shows_terminal_colour(c.bg, want.bg) && c.width == 1;
             if (!same && shown++ < 5) {
                 report += "cell (" + std::to_string(column) + "," + std::to_string(row) + "): want U+" +
                           std::to_string(want.character) + " " + describe_colour(want.fg) + " on " +
