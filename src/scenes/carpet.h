@@ -3,7 +3,7 @@
 
 // floor(v / step) of the rounded float quotient, without dividing, for step 300 with v in -300..-2^-15
 // or 0..900, and for step 2 or 3 with v in 0..6: a quotient reaches a whole number exactly when v
-// reaches that multiple of step there, as tools/verify_trig checks for every float. Used by the folds.
+// reaches that multiple of step there, as tools/verify_exact checks for every float. Used by the folds.
 float whole_steps(float v, float step);
 
 // H-tree of bars, accepted range -300 < a, b < 300 (strict): 0 on a bar, 1 off every bar or outside. Pure.
