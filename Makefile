@@ -6,6 +6,7 @@ INSTALL_BUILD ?= build/install
 # Options for the show in `make run`, e.g. make run ARGS="--colours 24 --loop".
 ARGS ?=
 RUN_LOG := build/release.log
+TEST_LOG := build/test.log
 
 .PHONY: run test install build music pictures windows wine-test clean
 
@@ -38,14 +39,11 @@ install:
 	 cmake --build "$$KAXO_INSTALL_BUILD" -j $(JOBS) --target kaxo kaxo-frame && \
 	 DESTDIR="$$KAXO_DESTDIR" cmake --install "$$KAXO_INSTALL_BUILD"
 
+# Everything CI checks on this machine: the normal and the sanitizer builds and all their tests. One
+# line a step on screen; the whole output goes to $(TEST_LOG), and a failure is shown in full.
 test:
 	@scripts/deps.sh test
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAXO_WERROR=ON
-	cmake --build build/test -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure -j $(JOBS)
-	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAXO_SANITIZE=ON -DKAXO_WERROR=ON
-	cmake --build build/sanitize -j $(JOBS)
-	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
+	@scripts/test_steps.sh $(JOBS) $(TEST_LOG)
 
 windows:
 	@scripts/deps.sh windows

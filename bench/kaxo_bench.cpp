@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "primitives/kernel_choice.h"
-#include "scenes/scenes.h"
+#include "scenes/schedule.h"
 #include "scenes/show_times.h"
 #include "shading/colour_cube.h"
 #include "shading/frame_hash.h"
@@ -27,7 +27,7 @@ constexpr int sample_count = 1500;
 constexpr int repeats = 3;
 
 // The show's clock counts whole milliseconds, so these are all the frames it can draw.
-constexpr std::uint32_t show_last_ms = 55000;
+constexpr std::uint32_t show_last_ms = static_cast<std::uint32_t>(show_end * 1000.0);
 
 const char* const usage =
     "usage: kaxo-bench [--default-kernels] [--drawing] [--json] | kaxo-bench [--default-kernels] --verify [FILE]\n"
@@ -37,31 +37,27 @@ const char* const usage =
     "frame's hash written there). --default-kernels draws with the default row kernels only, never the\n"
     "AVX2 ones.";
 
-struct scene_entry {
-    const char* name;
-    void (*scene)(float);
-    double first, last;  // the timeline calls it for first <= t < last (t <= 55 when last is the end)
-};
+// The scenes the schedule calls, each once, in the order frames first call them. The caption
+// scenes include the resolve pass.
+const scheduled_scene* scenes[scheduled_scene_count];
+int scene_count = 0;
 
-// Scenes with the span of show time they are drawn in. The caption scenes include the resolve pass.
-const scene_entry scenes[] = {
-    {"plasma", scene_plasma, 0.0, show_carpet_start},
-    {"title", scene_title, 0.0, show_figure_start},
-    {"ball_lattice", scene_ball_lattice, show_figure_start, show_cubes_start},
-    {"figure", scene_figure, show_figure_start, show_greetings_start},
-    {"greetings", scene_greetings, show_greetings_start, show_cubes_start},
-    {"cube_lattice", scene_cube_lattice, show_cubes_start, show_end},
-    {"carpet", scene_carpet, show_carpet_start, show_end},
-    {"tenth", scene_tenth, show_cubes_start, show_end},
-};
-constexpr int scene_count = static_cast<int>(sizeof scenes / sizeof scenes[0]);
+void collect_scenes() {
+    for (const scheduled_scene& entry : show_scenes) {
+        bool known = false;
+        for (int s = 0; s < scene_count; ++s) known = known || scenes[s]->draw == entry.draw;
+        if (!known) scenes[scene_count++] = &entry;
+    }
+}
 
 struct figures {
-    double frame_ms;                // median CPU per whole frame (scenes and resolve)
-    double frame_mean_ms;           // mean of the same times: the whole show's drawing per frame
-    double scene_ms[scene_count];   // median CPU per call of each scene over the times it is drawn
-    int scene_samples[scene_count];  // how many of the times fall in each scene's span
-    double cube_build_ms;           // CPU of build_colour_cube, once at start-up
+    double frame_ms;                           // median CPU per whole frame (scenes and resolve)
+    double frame_mean_ms;                      // mean of the same times: the whole show's drawing per frame
+    double scene_ms[scheduled_scene_count];    // median CPU per call of each scene over the times it is drawn
+    int scene_samples[scheduled_scene_count];  // how many of the times fall in each scene's span
+    float scene_first[scheduled_scene_count];  // the first and last of those times, in seconds
+    float scene_last[scheduled_scene_count];
+    double cube_build_ms;                      // CPU of build_colour_cube, once at start-up
 };
 
 // Which versions of the drawing's row kernels this run uses.
@@ -74,11 +70,6 @@ double thread_cpu_ms() {
 }
 
 float sample_time(int i) { return static_cast<float>(show_end * i / (sample_count - 1)); }
-
-bool in_span(const scene_entry& e, float t) {
-    const double wide_t = t;
-    return e.first <= wide_t && (wide_t < e.last || (e.last == show_end && wide_t <= show_end));
-}
 
 // Least thread CPU (ms) of `repeats` calls of fn, each followed by an untimed buffer reset.
 template <typename F>
@@ -118,8 +109,10 @@ figures measure() {
         int n = 0;
         for (int i = 0; i < sample_count; ++i) {
             const float t = sample_time(i);
-            if (!in_span(scenes[s], t)) continue;
-            samples[n++] = least_cpu_ms([s, t] { scenes[s].scene(t); });
+            if (!frame_at_calls(scenes[s]->draw, t)) continue;
+            if (n == 0) f.scene_first[s] = t;
+            f.scene_last[s] = t;
+            samples[n++] = least_cpu_ms([s, t] { scenes[s]->draw(t); });
         }
         f.scene_samples[s] = n;
         f.scene_ms[s] = median(samples, n);
@@ -134,8 +127,8 @@ void print_text(const figures& f) {
     std::printf("%-16s %8.3f ms\n", "whole frame", f.frame_ms);
     std::printf("%-16s %8.3f ms\n", "  mean of show", f.frame_mean_ms);
     for (int s = 0; s < scene_count; ++s) {
-        std::printf("%-16s %8.3f ms  (%4d times, %5.2f to %5.2f s)\n", scenes[s].name, f.scene_ms[s],
-                    f.scene_samples[s], scenes[s].first, scenes[s].last);
+        std::printf("%-16s %8.3f ms  (%4d times, %5.2f to %5.2f s)\n", scenes[s]->name, f.scene_ms[s],
+                    f.scene_samples[s], static_cast<double>(f.scene_first[s]), static_cast<double>(f.scene_last[s]));
     }
     std::printf("%-16s %8.3f ms  (once at start-up)\n\n", "colour cube", f.cube_build_ms);
 }
@@ -144,7 +137,7 @@ void print_json(const figures& f) {
     std::printf("{\"samples\": %d, \"frame_ms\": %.4f, \"frame_mean_ms\": %.4f, \"scene_ms\": {", sample_count,
                 f.frame_ms, f.frame_mean_ms);
     for (int s = 0; s < scene_count; ++s) {
-        std::printf("%s\"%s\": %.4f", s ? ", " : "", scenes[s].name, f.scene_ms[s]);
+        std::printf("%s\"%s\": %.4f", s ? ", " : "", scenes[s]->name, f.scene_ms[s]);
     }
     std::printf("}, \"colour_cube_build_ms\": %.3f, \"row_kernels\": \"%s\"", f.cube_build_ms,
                 use_avx2_kernels() ? "avx2" : "default");
@@ -218,6 +211,7 @@ int main(int argc, char** argv) {
     }
     if (verify) return verify_frames(extra ? argv[optind] : nullptr);
 
+    collect_scenes();
     const figures f = measure();
     if (json) {
         print_json(f);

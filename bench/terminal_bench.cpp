@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int show_seconds = 55;
+constexpr int show_seconds = static_cast<int>(show_end);
 constexpr int rate_count = 2;
 const int frame_rates[rate_count] = {60, 500};
 constexpr int max_frames = show_seconds * 500 + 1;  // t = 0 to 55 inclusive at the faster rate

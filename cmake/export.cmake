@@ -19,6 +19,6 @@ if(KAXO_TESTS)
     target_compile_definitions(kaxo_export_tests PRIVATE
       KAXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAXO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_dependencies(kaxo_export_tests kaxo-frame)
-    gtest_discover_tests(kaxo_export_tests DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(kaxo_export_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS export)
   endif()
 endif()

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr long show_end_ms = 55000;
+constexpr long show_end_ms = static_cast<long>(show_end * 1000.0);
 const char cursor_hidden[] = "\x1b[?25l";
 const char cursor_shown[] = "\x1b[0m\x1b[?25h";
 
@@ -34,9 +34,9 @@ long gif_frame_cs(int k, int fps) { return static_cast<long>(k) * 100 / fps; }
 
 // Appends the frame-rate title (frames per second, as the show's title reads) to out when it differs
 // from the last one sent.
-char* put_title(char* out, int fps, char* last_title) {
-    char title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
-    write_fps_digits(title, static_cast<double>(fps));
+char* put_title(char* out, int fps, char (&last_title)[fps_title_size]) {
+    char title[fps_title_size];
+    write_fps_title(title, static_cast<double>(fps));
     if (std::strcmp(title, last_title) == 0) return out;
     std::memcpy(last_title, title, sizeof title);
     out += std::sprintf(out, "\x1b]2;%s\x1b\\", title);
@@ -101,7 +101,7 @@ const char* export_cast(const char* path, int fps, picture_view view, colour_mod
     build_view_grid(char_plane, attr_plane, view, mode, terminal_charset::utf8, columns, rows, grid);
     bool ok = cast_write_header(file, cast_header{grid.columns, grid.rows, last_ms / 1000.0, title});
     terminal_screen_forget(screen);
-    char last_title[9] = {};
+    char last_title[fps_title_size] = {};
     for (int k = 0; k < frames && ok; ++k) {
         const long ms = static_cast<long>(k) * 1000 / fps;
         draw_at_ms(ms);

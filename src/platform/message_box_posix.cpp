@@ -139,7 +139,7 @@ void draw_box(const char* caption, const char* text) {
             row_cells[outer - 1] = static_cast<char>(r == 0 ? corner_top_right : corner_bottom_right);
         }
         if (r == 0) {
-            // The caption sits in the top edge: "┌ Incorrect BASS.DLL ───┐".
+            // The caption sits in the top edge, a blank either side: "┌ caption ───┐".
             const int shown = caption_length < outer - 4 ? caption_length : outer - 4;
             row_cells[1] = ' ';
             std::memcpy(row_cells + 2, caption, static_cast<std::size_t>(shown));

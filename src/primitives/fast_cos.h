@@ -7,7 +7,7 @@
 
 #include "primitives/lib_trig.h"
 
-// Arguments with |v| at most this (radians) take the fast path. tools/verify_trig checks every float
+// Arguments with |v| at most this (radians) take the fast path. tools/verify_exact checks every float
 // in -fast_cos_limit..fast_cos_limit against lib_cos; larger, infinite and NaN arguments go to lib_cos.
 constexpr double fast_cos_limit = 128.0;
 

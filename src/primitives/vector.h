@@ -34,12 +34,8 @@ inline float vec_length(vec3 v) {
     return static_cast<float>(std::sqrt(x * x + y * y + z * z));
 }
 
-inline vec3 vec_add(vec3 u, vec3 v) { return {u.x + v.x, u.y + v.y, u.z + v.z}; }
-
 // u - v.
 inline vec3 vec_sub(vec3 u, vec3 v) { return {u.x - v.x, u.y - v.y, u.z - v.z}; }
-
-inline vec3 vec_scale(vec3 v, float s) { return {s * v.x, s * v.y, s * v.z}; }
 
 // Length of u - v, the difference rounded to float first.
 inline float vec_distance(vec3 u, vec3 v) { return vec_length(vec_sub(u, v)); }

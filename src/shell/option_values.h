@@ -4,9 +4,10 @@
 #include <cstddef>
 
 #include "platform/console.h"
+#include "scenes/show_times.h"
 
 // Latest time either program takes, in seconds from the show's start: the show's end.
-constexpr double latest_option_time = 55.0;
+constexpr double latest_option_time = show_end;
 
 // A whole argument of decimal digits within lowest..highest; no sign, blanks or other bases.
 bool parse_count_value(const char* text, int lowest, int highest, int& value);

@@ -10,7 +10,7 @@
 #include "shell/fps_meter.h"
 #include "shading/render_buffers.h"
 
-char fps_title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
+char fps_title[fps_title_size];
 
 namespace {
 constexpr int escape_key = 27;

@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// "FPS=" then four digit slots and a zero byte; the slots are written before the first show.
-extern char fps_title[9];
+#include "shell/fps_meter.h"
+
+// The frame-rate title, written by the meter from the first frame on.
+extern char fps_title[fps_title_size];
 
 // Writes char_plane then attr_plane to the console, polls ESC, updates the title. Called after every frame.
 void present_frame();

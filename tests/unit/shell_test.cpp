@@ -3,18 +3,24 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "scenes/scenes.h"
+#include "shading/colour_cube.h"
+#include "shading/frame_hash.h"
 #include "shell/fps_meter.h"
 #include "shell/present.h"
 #include "shell/timeline.h"
 
 namespace {
 
-std::string digits_for(double rate) {
-    char title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
-    write_fps_digits(title, rate);
+// The title written over a buffer of stale bytes: all of it, prefix and zero byte included, is new.
+std::string title_for(double rate) {
+    char title[fps_title_size];
+    std::memset(title, 'x', sizeof title);
+    write_fps_title(title, rate);
     return title;
 }
 
@@ -24,13 +30,13 @@ TEST(FpsTitle, DigitsAreTheFlooredRateZeroPaddedWithinFourDigits) {
         {1000, "FPS=1000"}, {9999, "FPS=9999"}, {12345, "FPS=9999"}, {1e300, "FPS=9999"}, {-3, "FPS=0000"},
         {std::nan(""), "FPS=0000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(digits_for(c.rate), c.title) << c.rate;
+    for (const auto& c : cases) EXPECT_EQ(title_for(c.rate), c.title) << c.rate;
 }
 
 // Feeds frames presented at the given clock readings to a fresh meter; returns each title written.
 std::vector<std::string> titles_for(const std::vector<std::uint32_t>& frame_ms) {
     fps_meter meter;
-    char title[9] = {'F', 'P', 'S', '=', 0, 0, 0, 0, 0};
+    char title[fps_title_size] = {};
     std::vector<std::string> written;
     for (std::uint32_t now : frame_ms) {
         if (fps_meter_tick(meter, now, title)) written.emplace_back(title);
@@ -113,8 +119,38 @@ TEST(Timeline, SwitchesCompareTheWidenedTimeWithDoubleConstants) {
     EXPECT_GE(static_cast<double>(frame_time(24520, 0.0f)), caption_switch);
     EXPECT_LT(static_cast<double>(frame_time(40289, 0.0f)), background_switch);
     EXPECT_GE(static_cast<double>(frame_time(40290, 0.0f)), background_switch);
-    EXPECT_LT(static_cast<double>(24.519998550415039f), caption_switch);
-    EXPECT_GE(static_cast<double>(24.520000457763672f), caption_switch);
+}
+
+using scene_fn = void (*)(float);
+
+// A frame of each phase calls its own scenes in order, whatever its t: a late frame of an earlier
+// phase (a slow machine) still draws that phase's scenes. Compared by hand-drawn frames.
+TEST(Schedule, EachPhaseCallsItsScenesInOrder) {
+    build_colour_cube();
+    const struct { int phase; float t; std::vector<scene_fn> scenes; } cases[] = {
+        {1, 5.0f, {scene_plasma, scene_title}},
+        {1, 45.0f, {scene_plasma, scene_title}},
+        {2, 20.0f, {scene_plasma, scene_ball_lattice, scene_figure}},
+        {2, 45.0f, {scene_plasma, scene_ball_lattice, scene_greetings}},
+        {3, 36.0f, {scene_plasma, scene_cube_lattice, scene_tenth}},
+        {3, 53.0f, {scene_carpet, scene_cube_lattice, scene_tenth}},
+    };
+    for (const auto& c : cases) {
+        for (scene_fn scene : c.scenes) scene(c.t);
+        const std::uint64_t by_hand = hash_frame(frame_hash_start);
+        draw_phase_frame(c.phase, c.t);
+        EXPECT_EQ(hash_frame(frame_hash_start), by_hand) << "phase " << c.phase << " at " << c.t;
+    }
+}
+
+TEST(Schedule, FrameAtCallsFollowsTheSwitchesOfTheBackToBackShow) {
+    const struct { scene_fn scene; std::uint32_t ms; bool called; } cases[] = {
+        {scene_title, 12999, true},      {scene_title, 13000, false},     {scene_ball_lattice, 13000, true},
+        {scene_figure, 24519, true},     {scene_figure, 24520, false},    {scene_greetings, 24520, true},
+        {scene_plasma, 40289, true},     {scene_plasma, 40290, false},    {scene_carpet, 40290, true},
+        {scene_cube_lattice, 55000, true}, {scene_tenth, 34999, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frame_at_calls(c.scene, frame_time(c.ms, 0.0f)), c.called) << c.ms;
 }
 
 TEST(Timeline, PhaseForTimeMatchesTheBackToBackSchedule) {

@@ -1,9 +1,12 @@
 // Stored frames: every 50th millisecond of the show must draw exactly the frame whose hash is on
 // record, so any change to the picture, however small, fails here and names the frames it touched.
+// The same 1,101 frames go through the real scenes, so under the sanitizers this also catches
+// out-of-range float-to-int conversions and out-of-bounds writes anywhere in the drawing.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,10 +17,25 @@
 
 namespace {
 
+// A colour ratio of 0.5 to 1 picks among the first 11 characters of the shade ramp only.
+constexpr std::size_t shade_characters_used = 11;
+
 struct stored_frame {
     std::uint32_t ms;
     std::uint64_t hash;
 };
+
+// The first cell of the planes that breaks what every resolved cell holds, whatever the picture: a
+// character of the shade ramp, a foreground unlike its background and no bits beyond two 16-colour
+// indices; -1 when there is none. Holds even when the stored hashes are recorded afresh.
+int first_malformed_cell() {
+    for (int cell = 0; cell < plane_cells; ++cell) {
+        const unsigned attr = attr_plane[cell];
+        if (std::memchr(shade_ramp, char_plane[cell], shade_characters_used) == nullptr) return cell;
+        if (attr >> 4 == (attr & 0xF) || attr >= 0x100) return cell;
+    }
+    return -1;
+}
 
 // Reads "milliseconds hash" lines, skipping '#' comments.
 std::vector<stored_frame> read_stored_frames(const char* path) {
@@ -34,7 +52,7 @@ std::vector<stored_frame> read_stored_frames(const char* path) {
     return frames;
 }
 
-TEST(StoredFrames, EveryFiftiethMillisecondDrawsTheStoredFrame) {
+TEST(StoredFrames, EveryFiftiethMillisecondDrawsTheStoredFrameOfWellFormedCells) {
     const std::vector<stored_frame> frames = read_stored_frames(KAXO_SOURCE_DIR "/tests/data/frame_hashes_every_50ms.txt");
     ASSERT_EQ(frames.size(), 1101u);
     build_colour_cube();
@@ -42,6 +60,9 @@ TEST(StoredFrames, EveryFiftiethMillisecondDrawsTheStoredFrame) {
     int changed_count = 0;
     for (const stored_frame& frame : frames) {
         draw_frame_at(frame_time(frame.ms, 0.0f));
+        const int malformed = first_malformed_cell();
+        ASSERT_EQ(malformed, -1) << "at " << frame.ms << " ms: char " << static_cast<int>(char_plane[malformed])
+                                 << ", attr " << attr_plane[malformed];
         if (hash_frame(frame_hash_start) == frame.hash) continue;
         if (++changed_count <= 20) changed += " " + std::to_string(frame.ms);
     }

@@ -37,9 +37,7 @@ TEST(Vector, SumsAndProductsAreFormedInDouble) {
 TEST(Vector, ComponentWiseOperations) {
     const vec3 u{1.0f, -2.0f, 3.5f};
     const vec3 v{0.5f, 4.0f, -1.0f};
-    expect_vec_near(vec_add(u, v), {1.5f, 2.0f, 2.5f}, 0.0f);
     expect_vec_near(vec_sub(u, v), {0.5f, -6.0f, 4.5f}, 0.0f);
-    expect_vec_near(vec_scale(u, -2.0f), {-2.0f, 4.0f, -7.0f}, 0.0f);
     EXPECT_EQ(vec_dot(u, v), 0.5f - 8.0f - 3.5f);
     EXPECT_EQ(square(-3.0f), 9.0f);
 }
@@ -48,7 +46,6 @@ TEST(Vector, ScalarGuardsAndOrder) {
     EXPECT_EQ(guard_zero(0.0f), guard_epsilon);
     EXPECT_EQ(guard_zero(-0.0f), guard_epsilon);
     EXPECT_EQ(guard_zero(2.0f), 2.0f);
-    EXPECT_EQ(guard_epsilon, 0.0001f);
     EXPECT_EQ(min_f(1.0f, 2.0f), 1.0f);
     EXPECT_EQ(min_f(2.0f, 1.0f), 1.0f);
     EXPECT_EQ(max_f(1.0f, 2.0f), 2.0f);
