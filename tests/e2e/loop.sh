@@ -13,7 +13,8 @@ blank_cells() { tm capture-pane -p -t loop | tr -cd ' ' | wc -c; }
 # take the 0.1 s the title is polled at (start-up itself may take a while under the sanitizers).
 since_start() { awk -v a="$shown_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 
-start_session loop "$(kaxo_command loop "$WORK/alsa-file.conf" "" --loop)"
+# The cell view, where the opening plasma puts a character in every cell.
+start_session loop "$(kaxo_command loop "$WORK/alsa-file.conf" "" --loop --view cells)"
 begin
 wait_for title_is_fps 20 || fail "no FPS title"
 shown_at=$(date +%s.%N)
