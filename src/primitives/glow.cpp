@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "primitives/kernel_choice.h"
 #include "primitives/vector.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 glow_transform stroke_transform;

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "primitives/glow.h"
-#include "primitives/kernel_choice.h"
 #include "scenes/scenes.h"
 #include "scenes/show_times.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {
