@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "primitives/kernel_choice.h"
 #include "scenes/schedule.h"
 #include "scenes/show_times.h"
 #include "shading/colour_cube.h"
 #include "shading/frame_hash.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 #include "shell/timeline.h"
 #include "pacing_bench.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "primitives/kernel_choice.h"
 #include "primitives/light.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 float ball_table[ball_table_size][4];

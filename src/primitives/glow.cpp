@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "primitives/kernel_choice.h"
 #include "primitives/vector.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 glow_transform stroke_transform;
@@ -78,6 +78,31 @@ KAXO_AVX2 void scan_columns_avx2(const segment_scan& s, int first_column, int la
 }
 #endif
 
+// Mixes the stroke colour into one column's visible cells by their glow, and clears that glow.
+KAXO_KERNEL_BODY void blend_column(colour stroke, int column) {
+    float* const glows = &glow_buffer[buffer_index(column, 0)];
+    colour* const colours = &colour_buffer[buffer_index(column, 0)];
+    for (int row = 0; row < screen_rows; ++row) {
+        const double g = glows[row];
+        const double keep = 1.0 - g;
+        glows[row] = 0.0f;
+        colour& c = colours[row];
+        c.red = static_cast<float>(stroke.red * g + c.red * keep);
+        c.green = static_cast<float>(stroke.green * g + c.green * keep);
+        c.blue = static_cast<float>(stroke.blue * g + c.blue * keep);
+    }
+}
+
+void blend_columns_default(colour stroke) {
+    for (int column = 0; column < screen_columns; ++column) blend_column(stroke, column);
+}
+
+#if KAXO_HAS_AVX2_KERNELS
+KAXO_AVX2 void blend_columns_avx2(colour stroke) {
+    for (int column = 0; column < screen_columns; ++column) blend_column(stroke, column);
+}
+#endif
+
 }  // namespace
 
 void draw_glow_segment(float x0, float y0, float x1, float y1, float width) {
@@ -141,16 +166,12 @@ void draw_glow_curve(float x0, float y0, float x1, float y1, float x2, float y2)
 }
 
 void blend_glow(float red, float green, float blue) {
-    for (int column = 0; column < screen_columns; ++column) {
-        for (int row = 0; row < screen_rows; ++row) {
-            const int cell = buffer_index(column, row);
-            const double g = glow_buffer[cell];
-            const double keep = 1.0 - g;
-            glow_buffer[cell] = 0.0f;
-            colour &c = colour_buffer[cell];
-            c.red = static_cast<float>(red * g + c.red * keep);
-            c.green = static_cast<float>(green * g + c.green * keep);
-            c.blue = static_cast<float>(blue * g + c.blue * keep);
-        }
+    const colour stroke{red, green, blue};
+#if KAXO_HAS_AVX2_KERNELS
+    if (use_avx2_kernels()) {
+        blend_columns_avx2(stroke);
+        return;
     }
+#endif
+    blend_columns_default(stroke);
 }

@@ -3,9 +3,9 @@
 #include "primitives/triangle.h"
 
 #include "primitives/ball.h"
-#include "primitives/kernel_choice.h"
 #include "primitives/light.h"
 #include "primitives/vector.h"
+#include "shading/kernel_choice.h"
 
 float triangle_slots[triangle_slot_count][9];
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "primitives/fast_cos.h"
-#include "primitives/kernel_choice.h"
 #include "primitives/lib_trig.h"
 #include "scenes/scenes.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "primitives/fast_cos.h"
-#include "primitives/kernel_choice.h"
 #include "primitives/lib_trig.h"
 #include "primitives/vector.h"
 #include "scenes/scenes.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {

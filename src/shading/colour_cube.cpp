@@ -23,11 +23,10 @@ float mix_ratio[cube_entries];
 std::int32_t back_attr[cube_entries];
 std::int32_t fore_attr[cube_entries];
 
-namespace {
-
-// What shade_cell writes for each grid point, worked out once from the three planes: the character
-// in the low byte, the attribute in the high byte. One small lookup per cell instead of three large ones.
+// Worked out once from the three planes: one small lookup per cell instead of three large ones.
 std::uint16_t shaded_point[cube_entries];
+
+namespace {
 
 // Start value of both searches; exceeds every distance in the cube.
 constexpr float search_start = 10000.0f;
@@ -80,15 +79,6 @@ void build_cube_point(int r, int g, int b) {
     shaded_point[i] = static_cast<std::uint16_t>(shade_ramp[static_cast<int>(n)] | attr << 8);
 }
 
-// Cube coordinate of one channel: 63 * c truncated toward zero, held to 0..63 so that a
-// stray value (NaN included) can never index outside the cube.
-int cube_coordinate(float c) {
-    const double scaled = 63.0 * static_cast<double>(c);
-    if (!(scaled > 0.0)) return 0;
-    if (scaled >= 63.0) return 63;
-    return static_cast<int>(scaled);
-}
-
 }  // namespace
 
 void build_colour_cube() {
@@ -102,8 +92,7 @@ void build_colour_cube() {
 }
 
 void shade_cell(int cell, float red, float green, float blue) {
-    const int i = cube_coordinate(red) * 4096 + cube_coordinate(green) * 64 + cube_coordinate(blue);
-    const std::uint16_t shaded = shaded_point[i];
+    const std::uint16_t shaded = shaded_point[cube_index(red, green, blue)];
     attr_plane[cell] = shaded >> 8;
     char_plane[cell] = static_cast<unsigned char>(shaded & 0xFF);
 }

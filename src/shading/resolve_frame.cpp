@@ -2,16 +2,58 @@
 #include "shading/resolve_frame.h"
 
 #include "shading/colour_cube.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
+namespace {
+
+// Cube index of every visible cell, column by column (index = column * screen_rows + row): the
+// buffers are column-major and the planes row-major, so the work runs down the columns, where the
+// cells lie side by side, and only the lookups cross over.
+int cube_indices[plane_cells];
+
+// Cube indices of one column's visible cells, and those cells reset to black at reset_depth. No
+// branch per cell, so that the compiler runs several cells at a time.
+KAXO_KERNEL_BODY void index_column(int column) {
+    colour* const colours = &colour_buffer[buffer_index(column, 0)];
+    float* const depths = &depth_buffer[buffer_index(column, 0)];
+    int* const indices = &cube_indices[column * screen_rows];
+    for (int row = 0; row < screen_rows; ++row) {
+        const colour c = colours[row];
+        indices[row] = cube_index(c.red, c.green, c.blue);
+        colours[row] = colour{0.0f, 0.0f, 0.0f};
+        depths[row] = reset_depth;
+    }
+}
+
+void index_columns_default() {
+    for (int column = 0; column < screen_columns; ++column) index_column(column);
+}
+
+#if KAXO_HAS_AVX2_KERNELS
+KAXO_AVX2 void index_columns_avx2() {
+    for (int column = 0; column < screen_columns; ++column) index_column(column);
+}
+#endif
+
+}  // namespace
+
 void resolve_frame() {
-    for (int column = 0; column < screen_columns; ++column) {
-        for (int row = 0; row < screen_rows; ++row) {
-            const int i = buffer_index(column, row);
-            const colour c = colour_buffer[i];
-            shade_cell(plane_index(column, row), c.red, c.green, c.blue);
-            colour_buffer[i] = colour{0.0f, 0.0f, 0.0f};
-            depth_buffer[i] = reset_depth;
+#if KAXO_HAS_AVX2_KERNELS
+    if (use_avx2_kernels()) {
+        index_columns_avx2();
+    } else {
+        index_columns_default();
+    }
+#else
+    index_columns_default();
+#endif
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            const std::uint16_t shaded = shaded_point[cube_indices[column * screen_rows + row]];
+            const int cell = plane_index(column, row);
+            attr_plane[cell] = shaded >> 8;
+            char_plane[cell] = static_cast<unsigned char>(shaded & 0xFF);
         }
     }
 }

@@ -1,5 +1,5 @@
-// Row-kernel versions: the scenes and glow strokes draw the very same bits with the AVX2 kernels and the
-// default ones.
+// Kernel versions: the scenes, glow strokes, glow blend and resolve pass give the very same bits with the
+// AVX2 kernels and the default ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,15 +7,19 @@
 #include <cstring>
 
 #include "primitives/glow.h"
-#include "primitives/kernel_choice.h"
+#include "scenes/schedule.h"
 #include "scenes/scenes.h"
 #include "scenes/show_times.h"
+#include "shading/colour_cube.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
+#include "shading/resolve_frame.h"
 
 namespace {
 
 class KernelVersions : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { build_colour_cube(); }
     void TearDown() override { force_default_kernels(false); }
 };
 
@@ -99,6 +103,108 @@ TEST_F(KernelVersions, GlowSegmentsRaiseTheSameBitsWithEveryVersion) {
         EXPECT_GT(*std::max_element(wide, wide + buffer_cells), 0.5f) << "the segment must show";
         EXPECT_EQ(std::memcmp(wide, narrow, sizeof wide), 0)
             << "segment " << segment[0] << "," << segment[1] << " to " << segment[2] << "," << segment[3];
+    }
+}
+
+// Everything a frame leaves behind: both planes and the buffers the resolve pass and glow blend reset.
+struct frame_state {
+    unsigned char characters[plane_cells];
+    std::uint16_t attributes[plane_cells];
+    colour colours[buffer_cells];
+    float depths[buffer_cells];
+    float glows[buffer_cells];
+};
+
+void keep_state(frame_state& out) {
+    std::memcpy(out.characters, char_plane, sizeof char_plane);
+    std::memcpy(out.attributes, attr_plane, sizeof attr_plane);
+    std::memcpy(out.colours, colour_buffer, sizeof colour_buffer);
+    std::memcpy(out.depths, depth_buffer, sizeof depth_buffer);
+    std::memcpy(out.glows, glow_buffer, sizeof glow_buffer);
+}
+
+void draw_frame(float t, bool defaults, frame_state& out) {
+    force_default_kernels(defaults);
+    reset_render_buffers();
+    draw_frame_at(t);
+    keep_state(out);
+}
+
+TEST_F(KernelVersions, WholeFramesAreTheSameWithEveryVersion) {
+    if (!avx2_kernels_available()) GTEST_SKIP() << "this processor runs only the default kernels";
+    // Every 25 ms of the show: every scene, caption and glow stroke, and the switches between them.
+    constexpr int show_ms = 55000;
+    constexpr int step_ms = 25;
+    static frame_state wide, narrow;
+    int differ = 0;
+    int first_differ = 0;
+    for (int ms = 0; ms <= show_ms; ms += step_ms) {
+        const float t = static_cast<float>(ms / 1000.0);
+        draw_frame(t, false, wide);
+        draw_frame(t, true, narrow);
+        if (std::memcmp(&wide, &narrow, sizeof wide) != 0 && differ++ == 0) first_differ = ms;
+    }
+    EXPECT_EQ(differ, 0) << "frames differ, first at " << first_differ << " ms";
+}
+
+// Channel values a scene could leave behind by a fault, and the edges of the cube's truncation.
+const float stray_channels[] = {
+    NAN, -INFINITY, -1.0f, -0.0f, 0.0f, 1e-40f, 0.0158f, 0.5f, 0.98412f, 0.999f,
+    std::nextafter(1.0f, 0.0f), 1.0f, 1.0001f, 1e30f, INFINITY,
+};
+constexpr int stray_count = sizeof stray_channels / sizeof stray_channels[0];
+
+// Fills every cell, guard cells included, with a combination of the stray channels (combination k mod
+// stray_count^3, k counting down the columns), its depth with k and its glow with a hundredth from 0 to 1.
+void fill_stray_colours() {
+    reset_render_buffers();
+    for (int column = 0; column < buffer_columns; ++column) {
+        for (int row = 0; row < buffer_rows; ++row) {
+            const int k = (column * screen_rows + row) % (stray_count * stray_count * stray_count);
+            const int i = buffer_index(column, row);
+            colour_buffer[i] = colour{stray_channels[k / (stray_count * stray_count)],
+                                      stray_channels[k / stray_count % stray_count], stray_channels[k % stray_count]};
+            depth_buffer[i] = static_cast<float>(k);
+            glow_buffer[i] = static_cast<float>(k % 101) / 100.0f;
+        }
+    }
+}
+
+TEST_F(KernelVersions, ResolveShadesStrayColoursLikeShadeCellWithEveryVersion) {
+    static frame_state versions[2];
+    for (int v = 0; v < 2; ++v) {
+        force_default_kernels(v == 1);
+        fill_stray_colours();
+        resolve_frame();
+        keep_state(versions[v]);
+    }
+    EXPECT_EQ(std::memcmp(&versions[0], &versions[1], sizeof versions[0]), 0);
+    // The one-cell shade_cell is the reference for what each cell shows.
+    fill_stray_colours();
+    for (int column = 0; column < screen_columns; ++column) {
+        for (int row = 0; row < screen_rows; ++row) {
+            const colour c = colour_buffer[buffer_index(column, row)];
+            const int cell = plane_index(column, row);
+            shade_cell(cell, c.red, c.green, c.blue);
+            ASSERT_EQ(versions[0].characters[cell], char_plane[cell]) << column << "," << row;
+            ASSERT_EQ(versions[0].attributes[cell], attr_plane[cell]) << column << "," << row;
+        }
+    }
+}
+
+TEST_F(KernelVersions, GlowBlendMixesTheSameBitsWithEveryVersion) {
+    // Stroke colours in and out of range; glows from 0 to 1 in hundredths under stray cell colours.
+    const colour strokes[] = {{1.0f, 1.0f, 1.0f}, {0.2f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.0f}, {-0.5f, 2.0f, 1e30f}};
+    static frame_state versions[2];
+    for (const colour& stroke : strokes) {
+        for (int v = 0; v < 2; ++v) {
+            force_default_kernels(v == 1);
+            fill_stray_colours();
+            blend_glow(stroke.red, stroke.green, stroke.blue);
+            keep_state(versions[v]);
+        }
+        EXPECT_EQ(std::memcmp(&versions[0], &versions[1], sizeof versions[0]), 0)
+            << "stroke " << stroke.red << "," << stroke.green << "," << stroke.blue;
     }
 }
 

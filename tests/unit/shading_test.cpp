@@ -60,6 +60,14 @@ TEST_F(Shading, ComponentsTruncateTowardZero) {
     EXPECT_EQ(attr_plane[1], 0xC4);
 }
 
+TEST_F(Shading, StrayChannelsStayInsideTheCube) {
+    const struct { float channel; int coordinate; } cases[] = {
+        {NAN, 0},   {-INFINITY, 0}, {-1.0f, 0},  {-0.0f, 0},      {1e-40f, 0},       {0.5f, 31},
+        {0.999f, 62}, {1.0f, 63},   {1.0001f, 63}, {1e30f, 63}, {INFINITY, 63},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cube_coordinate(c.channel), c.coordinate) << c.channel;
+}
+
 TEST_F(Shading, MixRatioStaysWithinHalfAndOne) {
     for (int i = 0; i < cube_entries; ++i) {
         ASSERT_GE(mix_ratio[i], 0.5f) << i;

@@ -1,5 +1,6 @@
-// Row-kernel versions: the drawing's few hot row loops are built twice, for plain SSE2 and for AVX2,
-// and the AVX2 ones run where the processor has that instruction set. Both give the same bits.
+// Kernel versions: the drawing's few hot loops (the resolve pass, glow, the scenes' rows) are built
+// twice, for plain SSE2 and for AVX2, and the AVX2 ones run where the processor has that instruction
+// set. Both give the same bits.
 #pragma once
 
 // KAXO_AVX2 marks a function built for AVX2 (without fused multiply-adds, which AVX2 does not

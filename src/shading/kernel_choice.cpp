@@ -1,5 +1,5 @@
-// Row-kernel versions: the processor check, made once, and the switch that forces the default ones.
-#include "primitives/kernel_choice.h"
+// Kernel versions: the processor check, made once, and the switch that forces the default ones.
+#include "shading/kernel_choice.h"
 
 namespace {
 
