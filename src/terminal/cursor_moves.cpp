@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int unreachable_cost = 1 << 29;
+
 // ESC [ count final, with a count of 1 (the default) left out.
 int counted_cost(int count, const byte_costs& costs) {
     return costs.escape + 2 + (count == 1 ? 0 : decimal_digits(count));
@@ -62,28 +64,29 @@ char* put_position(char* out, int row, int column) {
     return out;
 }
 
-// The cheapest horizontal step from column x (columns: pending wrap) to `to` on row to.row, given
-// the `spent` cost of the vertical step and the best whole path so far; updates best when cheaper.
-void try_horizontal(cursor_path& best, vertical_step vertical, int spent, int x, cursor_place to, int columns,
-                    const byte_costs& costs, const resend_pricer* pricer) {
-    auto offer = [&](horizontal_step step, int cost) {
-        if (spent + cost < best.cost) {
-            best = {false, vertical, step, x, spent + cost};
-        }
-    };
+// The cheapest horizontal step from column x (columns: pending wrap) to `to` on row to.row; of
+// equal costs the first offered. resend is priced only when its cells, at least 1 each, could cost
+// less than bound.
+struct horizontal_choice {
+    horizontal_step step;
+    int cost;
+};
+
+horizontal_choice cheapest_horizontal(int x, cursor_place to, int columns, const byte_costs& costs,
+                                      const resend_pricer* pricer, int bound) {
     const bool pending = x >= columns;
     if (!pending && x == to.column) {
-        offer(horizontal_step::none, 0);
-        return;
+        return {horizontal_step::none, 0};
     }
+    horizontal_choice best{horizontal_step::none, unreachable_cost};
+    auto offer = [&best](horizontal_step step, int cost) {
+        if (cost < best.cost) best = {step, cost};
+    };
     if (!pending && to.column > x) {
         offer(horizontal_step::forward, counted_cost(to.column - x, costs));
-        // Every cell resent costs at least 1.
-        if (pricer != nullptr && spent + (to.column - x) < best.cost) {
+        if (pricer != nullptr && to.column - x < bound) {
             const int cost = pricer->price(pricer->context, to.row, x, to.column);
-            if (cost >= 0) {
-                offer(horizontal_step::resend, cost);
-            }
+            if (cost >= 0) offer(horizontal_step::resend, cost);
         }
     }
     if (!pending && to.column < x) {
@@ -94,6 +97,7 @@ void try_horizontal(cursor_path& best, vertical_step vertical, int spent, int x,
         offer(horizontal_step::carriage_return, costs.control);
     }
     offer(horizontal_step::to_column, absolute_cost(to.column, costs));
+    return best;
 }
 
 }  // namespace
@@ -107,24 +111,27 @@ cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const
     if (from.row < 0 || from.column < 0) {
         return best;
     }
+    // Each vertical step leaves the cursor in the same column or the first; the horizontal step
+    // from there is found once and joined to each vertical step in turn, a later one only when cheaper.
+    auto offer = [&best](vertical_step vertical, int spent, int x, const horizontal_choice& h) {
+        if (spent + h.cost < best.cost) best = {false, vertical, h.step, x, spent + h.cost};
+    };
     const int rows_down = to.row - from.row;
     if (rows_down == 0) {
-        try_horizontal(best, vertical_step::none, 0, from.column, to, columns, costs, pricer);
+        offer(vertical_step::none, 0, from.column,
+              cheapest_horizontal(from.column, to, columns, costs, pricer, best.cost));
+        return best;
     }
-    if (rows_down > 0) {
-        const int down = rows_cost(rows_down, costs);
-        try_horizontal(best, vertical_step::down, down, from.column, to, columns, costs, pricer);
-        try_horizontal(best, vertical_step::next_line, down, 0, to, columns, costs, pricer);
-    }
-    if (rows_down < 0) {
-        try_horizontal(best, vertical_step::up, rows_cost(-rows_down, costs), from.column, to, columns, costs, pricer);
-        try_horizontal(best, vertical_step::previous_line, counted_cost(-rows_down, costs), 0, to, columns, costs,
-                       pricer);
-    }
-    if (rows_down != 0) {
-        try_horizontal(best, vertical_step::to_row, absolute_cost(to.row, costs), from.column, to, columns, costs,
-                       pricer);
-    }
+    const int vertical = rows_cost(rows_down > 0 ? rows_down : -rows_down, costs);
+    const int to_row = absolute_cost(to.row, costs);
+    const int line = rows_down > 0 ? vertical : counted_cost(-rows_down, costs);
+    const int least_same_column = vertical < to_row ? vertical : to_row;
+    const horizontal_choice same =
+        cheapest_horizontal(from.column, to, columns, costs, pricer, best.cost - least_same_column);
+    const horizontal_choice first = cheapest_horizontal(0, to, columns, costs, pricer, best.cost - line);
+    offer(rows_down > 0 ? vertical_step::down : vertical_step::up, vertical, from.column, same);
+    offer(rows_down > 0 ? vertical_step::next_line : vertical_step::previous_line, line, 0, first);
+    offer(vertical_step::to_row, to_row, from.column, same);
     return best;
 }
 

@@ -149,29 +149,6 @@ int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour b
            (bg_changes ? colour_parameter_bytes(bg, true) : 0) + (fg_changes && bg_changes ? 1 : 0);
 }
 
-char* put_character(char* out, std::uint32_t c, terminal_charset charset) {
-    if (charset != terminal_charset::utf8) {
-        *out++ = static_cast<char>(c <= 0xFF ? c : '?');
-        return out;
-    }
-    if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (c >> 6));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (c >> 12));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, colour_mode mode,
                                 char* out, std::size_t capacity) {
     char* p = out;

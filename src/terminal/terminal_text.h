@@ -84,8 +84,30 @@ int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour b
              terminal_colour bg);
 
 // Writes code point c in charset: UTF-8 (1..4 bytes), or one byte for the single-byte sets (a code
-// point above 0xFF becomes '?'). Returns the end.
-char* put_character(char* out, std::uint32_t c, terminal_charset charset);
+// point above 0xFF becomes '?'). Returns the end. Inline: the encoder calls it for every cell it
+// sends or prices.
+inline char* put_character(char* out, std::uint32_t c, terminal_charset charset) {
+    if (charset != terminal_charset::utf8) {
+        *out++ = static_cast<char>(c <= 0xFF ? c : '?');
+        return out;
+    }
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 // Writes 80 x 50 cells as 50 lines of coloured text in mode's colours, each line ending with an
 // attribute reset and a newline. Returns the bytes written (at most capacity, stopping at a cell
