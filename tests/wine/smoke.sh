@@ -257,9 +257,22 @@ echo "quit: the 1 ms timer period was asked for and given back"
 # Run 3: the console's code page must not change the picture: the cells are Unicode, not bytes
 # in whatever code page the console has.
 readonly code_pages=(65001 866 932)
+# True when the run's wine process died of a page fault, as wine reports it on stderr. Seen once in
+# about 25 starts, at an address inside a wine library rather than kaxo.exe's image, and not again
+# since; such a run is tried once more, and said so, rather than failing the check of the picture.
+wine_faulted() { grep -q 'Unhandled page fault' "$tmp/$1.stderr" 2>/dev/null; }
 for page in "${code_pages[@]}"; do
   launch_cmd "cp$page" "chcp $page>nul&& kaxo.exe"
   first=$(wait_for_rate_title "cp$page" 60)
+  sleep 3
+  if [ -e "$tmp/cp$page.status" ] && wine_faulted "cp$page"; then
+    echo "cp$page: wine faulted ($(grep -o 'at address [0-9A-F]*' "$tmp/cp$page.stderr" | head -1)); trying once more"
+    mv "$tmp/cp$page.stderr" "$tmp/cp$page.first-try.log"
+    tm kill-session -t "cp$page"
+    rm -f "$tmp/cp$page.status"
+    launch_cmd "cp$page" "chcp $page>nul&& kaxo.exe"
+    first=$(wait_for_rate_title "cp$page" 60)
+  fi
   sleep "$(awk -v e="$(since "$first")" 'BEGIN { d = 3 - e; printf "%.2f", (d > 0 ? d : 0) }')"
   show_offset=""
   check_picture "cp$page" "$first"
