@@ -25,22 +25,33 @@ constexpr float blue_amplitude = 0.5f;
 // distance): (1 + cos(k d)) / 2, within 0..1.
 KAXO_KERNEL_BODY float ring(float cosine) { return (1.0f + cosine) / 2.0f; }
 
-// Squared offsets, in double, of every column and every row from one centre: the single-precision
-// difference widened and squared, as vec_distance forms them. The offset in z is 0 and adds nothing.
+// Squared offsets, in double, of every column and every row of the buffer (guard cells too) from one
+// centre: the single-precision difference widened and squared, as vec_distance forms them. The offset
+// in z is 0 and adds nothing.
 struct squared_offsets {
-    double column[screen_columns];
-    double row[screen_rows];
+    double column[buffer_columns];
+    double row[buffer_rows];
 };
 
 void measure_offsets(vec3 centre, squared_offsets& out) {
-    for (int x = 0; x < screen_columns; ++x) {
+    for (int x = 0; x < buffer_columns; ++x) {
         const double dx = static_cast<float>(x) - centre.x;
         out.column[x] = dx * dx;
     }
-    for (int y = 0; y < screen_rows; ++y) {
+    for (int y = 0; y < buffer_rows; ++y) {
         const double dy = static_cast<float>(y) - centre.y;
         out.row[y] = dy * dy;
     }
+}
+
+// Whether centre2 is centre1 mirrored through the point (40, 25) exactly, as it is in most frames
+// (both are that point plus and minus one offset, each rounded to float). Then the offsets of cell
+// (x, y) from centre2 are those of cell (80 - x, 50 - y) from centre1 with their signs turned (float
+// subtraction rounds x - c and -(x - c) alike), so the second ring term of every cell is a first
+// ring term already worked out.
+bool mirrored(vec3 centre1, vec3 centre2) {
+    return static_cast<double>(centre2.x) == 2.0 * centre_column - static_cast<double>(centre1.x) &&
+           static_cast<double>(centre2.y) == 2.0 * centre_row - static_cast<double>(centre1.y);
 }
 
 // vec_distance from cell (x, y, 0) to the centre the offsets were measured from.
@@ -48,35 +59,53 @@ KAXO_KERNEL_BODY float distance(const squared_offsets& o, int x, int y) {
     return static_cast<float>(std::sqrt(o.column[x] + o.row[y]));
 }
 
-// Green of every cell, the product of both ring terms, for wave number k: row by row in passes, the
-// ring arguments of the whole row (a loop of independent square roots and products), then their
-// cosines a block at a time, then the products.
-using green_plane = float[screen_rows][screen_columns];
+// Ring term of one centre at every cell of a column, for wave number k: the ring arguments of the
+// whole column (a loop of independent square roots and products), then their cosines a block at a
+// time.
+KAXO_KERNEL_BODY void column_rings(float k, const squared_offsets& o, int x, float* out) {
+    float argument[buffer_rows], cosine[buffer_rows];
+    for (int y = 0; y < buffer_rows; ++y) argument[y] = k * distance(o, x, y);
+    fast_cos_block<buffer_rows>(argument, cosine);
+    for (int y = 0; y < buffer_rows; ++y) out[y] = ring(cosine[y]);
+}
 
-KAXO_KERNEL_BODY void ring_greens(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
-                                  green_plane& green) {
-    float argument1[screen_columns], argument2[screen_columns];
-    float cosine1[screen_columns], cosine2[screen_columns];
-    for (int y = 0; y < screen_rows; ++y) {
+// Green of every visible cell, the product of both ring terms, column by column as the buffers lie
+// (index column * buffer_rows + row). Where the centres mirror each other the first centre's terms
+// over the whole buffer give both; otherwise each centre's terms are worked out.
+using green_plane = float[buffer_cells];
+
+KAXO_KERNEL_BODY void ring_greens(float k, bool mirror, const squared_offsets& offsets1,
+                                  const squared_offsets& offsets2, green_plane& green) {
+    static float rings1[buffer_cells];
+    if (mirror) {
+        for (int x = 0; x < buffer_columns; ++x) column_rings(k, offsets1, x, &rings1[buffer_index(x, 0)]);
         for (int x = 0; x < screen_columns; ++x) {
-            argument1[x] = k * distance(offsets1, x, y);
-            argument2[x] = k * distance(offsets2, x, y);
+            const float* const near = &rings1[buffer_index(x, 0)];
+            const float* const far = &rings1[buffer_index(screen_columns - x, 0)];
+            float* const out = &green[buffer_index(x, 0)];
+            for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * far[screen_rows - y];
         }
-        fast_cos_block<screen_columns>(argument1, cosine1);
-        fast_cos_block<screen_columns>(argument2, cosine2);
-        for (int x = 0; x < screen_columns; ++x) green[y][x] = ring(cosine1[x]) * ring(cosine2[x]);
+        return;
+    }
+    float rings2[buffer_rows];
+    for (int x = 0; x < screen_columns; ++x) {
+        column_rings(k, offsets1, x, &rings1[buffer_index(x, 0)]);
+        column_rings(k, offsets2, x, rings2);
+        const float* const near = &rings1[buffer_index(x, 0)];
+        float* const out = &green[buffer_index(x, 0)];
+        for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * rings2[y];
     }
 }
 
-void ring_greens_default(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
+void ring_greens_default(float k, bool mirror, const squared_offsets& offsets1, const squared_offsets& offsets2,
                          green_plane& green) {
-    ring_greens(k, offsets1, offsets2, green);
+    ring_greens(k, mirror, offsets1, offsets2, green);
 }
 
 #if KAXO_HAS_AVX2_KERNELS
-KAXO_AVX2 void ring_greens_avx2(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
-                                green_plane& green) {
-    ring_greens(k, offsets1, offsets2, green);
+KAXO_AVX2 void ring_greens_avx2(float k, bool mirror, const squared_offsets& offsets1,
+                                const squared_offsets& offsets2, green_plane& green) {
+    ring_greens(k, mirror, offsets1, offsets2, green);
 }
 #endif
 
@@ -97,22 +126,23 @@ void scene_plasma(float t) {
     measure_offsets(centre1, offsets1);
     measure_offsets(centre2, offsets2);
 
+    const bool mirror = mirrored(centre1, centre2);
     static green_plane green;
 #if KAXO_HAS_AVX2_KERNELS
     if (use_avx2_kernels()) {
-        ring_greens_avx2(k, offsets1, offsets2, green);
+        ring_greens_avx2(k, mirror, offsets1, offsets2, green);
     } else {
-        ring_greens_default(k, offsets1, offsets2, green);
+        ring_greens_default(k, mirror, offsets1, offsets2, green);
     }
 #else
-    ring_greens_default(k, offsets1, offsets2, green);
+    ring_greens_default(k, mirror, offsets1, offsets2, green);
 #endif
-    for (int y = 0; y < screen_rows; ++y) {
-        for (int x = 0; x < screen_columns; ++x) {
+    for (int x = 0; x < screen_columns; ++x) {
+        for (int y = 0; y < screen_rows; ++y) {
             const int i = buffer_index(x, y);
             if (!(depth_buffer[i] <= backdrop_depth)) continue;  // something nearer is already there
             depth_buffer[i] = backdrop_depth;
-            colour_buffer[i] = colour{plasma_red, green[y][x], blue};
+            colour_buffer[i] = colour{plasma_red, green[i], blue};
         }
     }
 }
