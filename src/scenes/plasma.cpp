@@ -59,13 +59,17 @@ KAXO_KERNEL_BODY float distance(const squared_offsets& o, int x, int y) {
     return static_cast<float>(std::sqrt(o.column[x] + o.row[y]));
 }
 
+// A column's rows padded to a whole number of the widest vectors (eight floats), so that the cosines'
+// passes need no leftover loop; the padding rows take argument 0 and are not used.
+constexpr int padded_rows = (buffer_rows + 7) / 8 * 8;
+
 // Ring term of one centre at every cell of a column, for wave number k: the ring arguments of the
 // whole column (a loop of independent square roots and products), then their cosines a block at a
 // time.
 KAXO_KERNEL_BODY void column_rings(float k, const squared_offsets& o, int x, float* out) {
-    float argument[buffer_rows], cosine[buffer_rows];
+    float argument[padded_rows] = {}, cosine[padded_rows];
     for (int y = 0; y < buffer_rows; ++y) argument[y] = k * distance(o, x, y);
-    fast_cos_block<buffer_rows>(argument, cosine);
+    fast_cos_block<padded_rows>(argument, cosine);
     for (int y = 0; y < buffer_rows; ++y) out[y] = ring(cosine[y]);
 }
 
