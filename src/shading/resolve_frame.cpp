@@ -48,12 +48,16 @@ void resolve_frame() {
 #else
     index_columns_default();
 #endif
+    // What each cell shows, row by row as the planes lie: one lookup and one store a cell, then both
+    // planes split from it a whole vector at a time.
+    static std::uint16_t shaded[plane_cells];
     for (int row = 0; row < screen_rows; ++row) {
         for (int column = 0; column < screen_columns; ++column) {
-            const std::uint16_t shaded = shaded_point[cube_indices[column * screen_rows + row]];
-            const int cell = plane_index(column, row);
-            attr_plane[cell] = shaded >> 8;
-            char_plane[cell] = static_cast<unsigned char>(shaded & 0xFF);
+            shaded[plane_index(column, row)] = shaded_point[cube_indices[column * screen_rows + row]];
         }
+    }
+    for (int cell = 0; cell < plane_cells; ++cell) {
+        attr_plane[cell] = shaded[cell] >> 8;
+        char_plane[cell] = static_cast<unsigned char>(shaded[cell] & 0xFF);
     }
 }
