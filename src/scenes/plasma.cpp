@@ -44,14 +44,21 @@ void measure_offsets(vec3 centre, squared_offsets& out) {
     }
 }
 
-// Whether centre2 is centre1 mirrored through the point (40, 25) exactly, as it is in most frames
-// (both are that point plus and minus one offset, each rounded to float). Then the offsets of cell
-// (x, y) from centre2 are those of cell (80 - x, 50 - y) from centre1 with their signs turned (float
-// subtraction rounds x - c and -(x - c) alike), so the second ring term of every cell is a first
-// ring term already worked out.
-bool mirrored(vec3 centre1, vec3 centre2) {
-    return static_cast<double>(centre2.x) == 2.0 * centre_column - static_cast<double>(centre1.x) &&
-           static_cast<double>(centre2.y) == 2.0 * centre_row - static_cast<double>(centre1.y);
+// Which columns take their second ring terms from the first centre's: the centres are the point
+// (40, 25) plus and minus one offset, each rounded to float, so the squared offsets of column x and row
+// y from centre2 often equal those of column 80 - x and row 50 - y from centre1 (in most frames all of
+// them). Where a column's and every row's agree, each cell of the column has the same distance from
+// centre2 as its mirror cell (80 - x, 50 - y) from centre1, so the same ring term.
+struct mirror_columns {
+    bool column[screen_columns];
+};
+
+void find_mirrors(const squared_offsets& offsets1, const squared_offsets& offsets2, mirror_columns& out) {
+    bool rows_agree = true;
+    for (int y = 0; y < screen_rows; ++y) rows_agree &= offsets2.row[y] == offsets1.row[screen_rows - y];
+    for (int x = 0; x < screen_columns; ++x) {
+        out.column[x] = rows_agree && offsets2.column[x] == offsets1.column[screen_columns - x];
+    }
 }
 
 // vec_distance from cell (x, y, 0) to the centre the offsets were measured from.
@@ -74,42 +81,37 @@ KAXO_KERNEL_BODY void column_rings(float k, const squared_offsets& o, int x, flo
 }
 
 // Green of every visible cell, the product of both ring terms, column by column as the buffers lie
-// (index column * buffer_rows + row). Where the centres mirror each other the first centre's terms
-// over the whole buffer give both; otherwise each centre's terms are worked out.
+// (index column * buffer_rows + row): the first centre's terms over the whole buffer, then the second
+// centre's, taken from the first's in mirrored columns and worked out in the others.
 using green_plane = float[buffer_cells];
 
-KAXO_KERNEL_BODY void ring_greens(float k, bool mirror, const squared_offsets& offsets1,
+KAXO_KERNEL_BODY void ring_greens(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
                                   const squared_offsets& offsets2, green_plane& green) {
     static float rings1[buffer_cells];
-    if (mirror) {
-        for (int x = 0; x < buffer_columns; ++x) column_rings(k, offsets1, x, &rings1[buffer_index(x, 0)]);
-        for (int x = 0; x < screen_columns; ++x) {
-            const float* const near = &rings1[buffer_index(x, 0)];
-            const float* const far = &rings1[buffer_index(screen_columns - x, 0)];
-            float* const out = &green[buffer_index(x, 0)];
-            for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * far[screen_rows - y];
-        }
-        return;
-    }
+    for (int x = 0; x < buffer_columns; ++x) column_rings(k, offsets1, x, &rings1[buffer_index(x, 0)]);
     float rings2[buffer_rows];
     for (int x = 0; x < screen_columns; ++x) {
-        column_rings(k, offsets1, x, &rings1[buffer_index(x, 0)]);
-        column_rings(k, offsets2, x, rings2);
         const float* const near = &rings1[buffer_index(x, 0)];
         float* const out = &green[buffer_index(x, 0)];
+        if (mirrors.column[x]) {
+            const float* const far = &rings1[buffer_index(screen_columns - x, 0)];
+            for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * far[screen_rows - y];
+            continue;
+        }
+        column_rings(k, offsets2, x, rings2);
         for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * rings2[y];
     }
 }
 
-void ring_greens_default(float k, bool mirror, const squared_offsets& offsets1, const squared_offsets& offsets2,
-                         green_plane& green) {
-    ring_greens(k, mirror, offsets1, offsets2, green);
+void ring_greens_default(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
+                         const squared_offsets& offsets2, green_plane& green) {
+    ring_greens(k, mirrors, offsets1, offsets2, green);
 }
 
 #if KAXO_HAS_AVX2_KERNELS
-KAXO_AVX2 void ring_greens_avx2(float k, bool mirror, const squared_offsets& offsets1,
+KAXO_AVX2 void ring_greens_avx2(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
                                 const squared_offsets& offsets2, green_plane& green) {
-    ring_greens(k, mirror, offsets1, offsets2, green);
+    ring_greens(k, mirrors, offsets1, offsets2, green);
 }
 #endif
 
@@ -130,16 +132,17 @@ void scene_plasma(float t) {
     measure_offsets(centre1, offsets1);
     measure_offsets(centre2, offsets2);
 
-    const bool mirror = mirrored(centre1, centre2);
+    static mirror_columns mirrors;
+    find_mirrors(offsets1, offsets2, mirrors);
     static green_plane green;
 #if KAXO_HAS_AVX2_KERNELS
     if (use_avx2_kernels()) {
-        ring_greens_avx2(k, mirror, offsets1, offsets2, green);
+        ring_greens_avx2(k, mirrors, offsets1, offsets2, green);
     } else {
-        ring_greens_default(k, mirror, offsets1, offsets2, green);
+        ring_greens_default(k, mirrors, offsets1, offsets2, green);
     }
 #else
-    ring_greens_default(k, mirror, offsets1, offsets2, green);
+    ring_greens_default(k, mirrors, offsets1, offsets2, green);
 #endif
     for (int x = 0; x < screen_columns; ++x) {
         for (int y = 0; y < screen_rows; ++y) {

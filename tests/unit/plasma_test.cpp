@@ -76,8 +76,9 @@ TEST_F(Plasma, RingCentresArePointSymmetricAboutTheScreenCentre) {
 
 TEST_F(Plasma, EveryCellIsTheProductOfItsTwoRingTermsToTheBit) {
     // Worked out one cell at a time from both centres: at 3.3 s the centres mirror each other exactly
-    // through (40, 25), at 12.5 s they miss by a rounding, so both ways of drawing the rings are seen.
-    for (float t : {3.3f, 12.5f}) {
+    // through (40, 25), at 12.5 s they miss by a rounding, and at 0.011 s they miss so that about 30
+    // columns mirror and the others do not, so every way of drawing the rings is seen.
+    for (float t : {3.3f, 12.5f, 0.011f}) {
         SCOPED_TRACE(testing::Message() << "t=" << t);
         const float k = lib_cos(t / 10.0f);
         const float orbit = 10.0f * lib_cos(6.0f * t) + 15.0f;
