@@ -30,36 +30,91 @@ struct disc {
     int first_column, last_column, first_row, last_row;
 };
 
-// Draws the disc's cells: for each column, the depth and light of every row of the box in a loop
-// without branches (the compiler runs several rows at a time; rows off the disc give values that are
-// never used), then the depth-tested writes of the rows on the disc.
+// The cells of one ball that pass the depth test, side by side so that their light is worked out in
+// one loop: column and row packed as column * row_span + row, and the height of the front surface. A
+// box never holds more cells than the buffer.
+constexpr int row_bits = 6;
+constexpr int row_span = 1 << row_bits;  // a power of two above the last row, 50
+struct shown_cells {
+    int place[buffer_cells];
+    float dz[buffer_cells];
+    float light[buffer_cells];
+};
+shown_cells shown;
+
+KAXO_KERNEL_BODY int place_column(int place) { return place >> row_bits; }
+KAXO_KERNEL_BODY int place_row(int place) { return place & (row_span - 1); }
+
+// First row of rows first..last whose q2 is not below zero, or last + 1. The rows on the disc form
+// one run: dy falls as the row grows, so dy^2 <= h^2 holds on an interval, and q2 = h^2 - dy^2 has
+// the sign of the exact difference.
+int first_on_disc(const double* q2, int first, int last) {
+    while (first <= last && q2[first] < 0.0) ++first;
+    return first;
+}
+
+// Last row of rows first..last whose q2 is not below zero, or first - 1.
+int last_on_disc(const double* q2, int first, int last) {
+    while (last >= first && q2[last] < 0.0) --last;
+    return last;
+}
+
+// Offsets from a cell's column or row to the disc centre, in single precision.
+KAXO_KERNEL_BODY float column_offset(const disc& d, int column) {
+    return d.centre_column - static_cast<float>(column);
+}
+KAXO_KERNEL_BODY float row_offset(const disc& d, int row) { return d.centre_row - static_cast<float>(row); }
+
+// Draws the disc's cells. First what each column of the box shares: q = r^2 - dx^2 and the squared
+// half-height h^2 of the disc there. Then for each column on the disc: q2 of every row of the box, and
+// over the rows on the disc the front surface's depth and the depth test, in loops without branches
+// (the compiler runs several rows at a time); the cells that pass are gathered. Last the light of the
+// gathered cells, the costly part (a square root and three divisions), in one loop, and their writes.
+// Each cell of the box is tested once per ball, so testing before writing gives what a test at each
+// write would.
 KAXO_KERNEL_BODY void fill_disc(const disc& ball) {
     const disc d = ball;  // a copy the writes cannot reach, so it stays in registers
     const vec3 light_towards = light_dir;
-    double q2[disc_rows];
-    float depth[disc_rows], light[disc_rows];
+    double q[buffer_columns], h2[buffer_columns];
     for (int i = d.first_column; i <= d.last_column; ++i) {
-        // Offsets from the cell to the disc centre, in single precision.
-        const float dx = d.centre_column - static_cast<float>(i);
-        const double q = d.r2 - static_cast<double>(dx) * dx;
-        if (q < 0.0) continue;
-        const float h = static_cast<float>(std::sqrt(q));
-        const double h2 = static_cast<double>(h) * h;
+        const float dx = column_offset(d, i);
+        q[i] = d.r2 - static_cast<double>(dx) * dx;
+        const float h = static_cast<float>(std::sqrt(q[i]));  // NaN off the disc, never used
+        h2[i] = static_cast<double>(h) * h;
+    }
+    double q2[disc_rows];
+    float dz[disc_rows];
+    int passes[disc_rows];
+    int count = 0;
+    for (int i = d.first_column; i <= d.last_column; ++i) {
+        if (q[i] < 0.0) continue;
         for (int j = d.first_row; j <= d.last_row; ++j) {
-            const float dy = d.centre_row - static_cast<float>(j);
-            q2[j] = h2 - static_cast<double>(dy) * dy;
-            // Height of the front surface above the centre, in cells of the projected disc.
-            const float dz = static_cast<float>(std::sqrt(q2[j]));
-            depth[j] = d.z + dz;
-            light[j] = square(vec_dot(vec_normalize({dx, dy, dz}), light_towards));
+            const float dy = row_offset(d, j);
+            q2[j] = h2[i] - static_cast<double>(dy) * dy;
         }
-        for (int j = d.first_row; j <= d.last_row; ++j) {
-            if (q2[j] < 0.0) continue;
-            const int cell = buffer_index(i, j);
-            if (!(depth[j] >= depth_buffer[cell])) continue;
-            depth_buffer[cell] = depth[j];
-            colour_buffer[cell] = {d.red * light[j], d.green * light[j], d.blue * light[j]};
+        const int top = first_on_disc(q2, d.first_row, d.last_row);
+        const int bottom = last_on_disc(q2, top, d.last_row);
+        const float* const stored = &depth_buffer[buffer_index(i, 0)];
+        for (int j = top; j <= bottom; ++j) {
+            dz[j] = static_cast<float>(std::sqrt(q2[j]));
+            passes[j] = d.z + dz[j] >= stored[j];
         }
+        for (int j = top; j <= bottom; ++j) {
+            shown.place[count] = i * row_span + j;
+            shown.dz[count] = dz[j];
+            count += passes[j];
+        }
+    }
+    for (int n = 0; n < count; ++n) {
+        const float dx = column_offset(d, place_column(shown.place[n]));
+        const float dy = row_offset(d, place_row(shown.place[n]));
+        shown.light[n] = square(vec_dot(vec_normalize({dx, dy, shown.dz[n]}), light_towards));
+    }
+    for (int n = 0; n < count; ++n) {
+        const int cell = buffer_index(place_column(shown.place[n]), place_row(shown.place[n]));
+        const float light = shown.light[n];
+        depth_buffer[cell] = d.z + shown.dz[n];
+        colour_buffer[cell] = {d.red * light, d.green * light, d.blue * light};
     }
 }
 

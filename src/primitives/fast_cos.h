@@ -61,17 +61,18 @@ __attribute__((always_inline))
 #endif
 inline void fast_cos_block(const float* in, float* out) {
     using namespace fast_cos_detail;
-    double cos_part[N], sin_part[N], step_cos[N], step_sin[N];
+    double cos_part[N], sin_part[N], step_cs[N][2];
     int step[N];
     // Magnitudes, with everything beyond the fast path (infinities and NaN too) clamped to
     // fast_cos_limit, on the float's bits: for floats without their sign, integer order is value
     // order and every NaN lies above the infinities. Integer selects compile without branches.
     static_assert(fast_cos_limit == 128.0, "limit_bits are the bits of 128.0f");
     constexpr std::int32_t limit_bits = 0x43000000;
-    std::int32_t bits[N];
+    std::int32_t bits[N], beyond[N];
     std::memcpy(bits, in, sizeof bits);
     for (int n = 0; n < N; ++n) {
         const std::int32_t magnitude = bits[n] & 0x7fffffff;
+        beyond[n] = magnitude > limit_bits;
         bits[n] = magnitude < limit_bits ? magnitude : limit_bits;
     }
     float magnitude[N];
@@ -87,19 +88,21 @@ inline void fast_cos_block(const float* in, float* out) {
         cos_part[n] = 1.0 - d2 * (0.5 - d2 * (1.0 / 24.0));
         sin_part[n] = d * (1.0 - d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0)));
     }
+    // Each step's cosine and sine are neighbours in the table: one copy of both.
+    for (int n = 0; n < N; ++n) std::memcpy(step_cs[n], step_table[step[n]], sizeof step_cs[n]);
+    // Arguments to redo: beyond the fast path, or too near halfway between two floats. Flags and their
+    // union compile without branches; the rare redo is one loop behind one branch.
+    std::int32_t redo[N];
     for (int n = 0; n < N; ++n) {
-        step_cos[n] = step_table[step[n]][0];
-        step_sin[n] = step_table[step[n]][1];
-    }
-    bool settled[N];
-    for (int n = 0; n < N; ++n) {
-        const double y = step_cos[n] * cos_part[n] - step_sin[n] * sin_part[n];
+        const double y = step_cs[n][0] * cos_part[n] - step_cs[n][1] * sin_part[n];
         const float low = static_cast<float>(y - error_bound);
         out[n] = low;
-        settled[n] = low == static_cast<float>(y + error_bound);
+        redo[n] = beyond[n] | (low != static_cast<float>(y + error_bound));
     }
+    std::int32_t any = 0;
+    for (int n = 0; n < N; ++n) any |= redo[n];
+    if (any == 0) return;
     for (int n = 0; n < N; ++n) {
-        if (settled[n] && std::fabs(static_cast<double>(in[n])) <= fast_cos_limit) continue;
-        out[n] = lib_cos(in[n]);
+        if (redo[n]) out[n] = lib_cos(in[n]);
     }
 }

@@ -23,21 +23,25 @@ float pulse(int index, float t) {
 
 // Lattice space: the middle index J sets x, the outer I sets y, the inner K sets z, each at
 // -S, 0 or +S about the origin; the points are turned by (t, t, t) into ball space (y down).
+// Spacing, radius and the channels by index depend on t alone, so they are worked out once per frame.
 void scene_ball_lattice(float t) {
     set_rotation(t, t, t);
+    const float spacing = spacing_amplitude * lib_cos(t) + spacing_offset;
+    const float radius = lib_cos(radius_rate * t) + radius_offset;
+    float channel[lattice_size];
+    for (int index = 0; index < lattice_size; ++index) channel[index] = pulse(index, t);
     int ball = 0;
     for (int I = 0; I < lattice_size; ++I) {
         for (int J = 0; J < lattice_size; ++J) {
             for (int K = 0; K < lattice_size; ++K, ++ball) {
-                const float spacing = spacing_amplitude * lib_cos(t) + spacing_offset;
                 const vec3 centre = rotate_point(spacing * static_cast<float>(1 - J),
                                                  spacing * static_cast<float>(1 - I),
                                                  spacing * static_cast<float>(1 - K));
                 ball_table[ball][0] = centre.x;
                 ball_table[ball][1] = centre.y;
                 ball_table[ball][2] = centre.z;
-                ball_table[ball][3] = lib_cos(radius_rate * t) + radius_offset;
-                draw_ball(ball, pulse(I, t), pulse(J, t), ball_blue);
+                ball_table[ball][3] = radius;
+                draw_ball(ball, channel[I], channel[J], ball_blue);
             }
         }
     }

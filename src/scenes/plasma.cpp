@@ -25,21 +25,39 @@ constexpr float blue_amplitude = 0.5f;
 // distance): (1 + cos(k d)) / 2, within 0..1.
 KAXO_KERNEL_BODY float ring(float cosine) { return (1.0f + cosine) / 2.0f; }
 
-// Squared offsets, in double, of every column and every row from one centre: the single-precision
-// difference widened and squared, as vec_distance forms them. The offset in z is 0 and adds nothing.
+// Squared offsets, in double, of every column and every row of the buffer (guard cells too) from one
+// centre: the single-precision difference widened and squared, as vec_distance forms them. The offset
+// in z is 0 and adds nothing.
 struct squared_offsets {
-    double column[screen_columns];
-    double row[screen_rows];
+    double column[buffer_columns];
+    double row[buffer_rows];
 };
 
 void measure_offsets(vec3 centre, squared_offsets& out) {
-    for (int x = 0; x < screen_columns; ++x) {
+    for (int x = 0; x < buffer_columns; ++x) {
         const double dx = static_cast<float>(x) - centre.x;
         out.column[x] = dx * dx;
     }
-    for (int y = 0; y < screen_rows; ++y) {
+    for (int y = 0; y < buffer_rows; ++y) {
         const double dy = static_cast<float>(y) - centre.y;
         out.row[y] = dy * dy;
+    }
+}
+
+// Which columns take their second ring terms from the first centre's: the centres are the point
+// (40, 25) plus and minus one offset, each rounded to float, so the squared offsets of column x and row
+// y from centre2 often equal those of column 80 - x and row 50 - y from centre1 (in most frames all of
+// them). Where a column's and every row's agree, each cell of the column has the same distance from
+// centre2 as its mirror cell (80 - x, 50 - y) from centre1, so the same ring term.
+struct mirror_columns {
+    bool column[screen_columns];
+};
+
+void find_mirrors(const squared_offsets& offsets1, const squared_offsets& offsets2, mirror_columns& out) {
+    bool rows_agree = true;
+    for (int y = 0; y < screen_rows; ++y) rows_agree &= offsets2.row[y] == offsets1.row[screen_rows - y];
+    for (int x = 0; x < screen_columns; ++x) {
+        out.column[x] = rows_agree && offsets2.column[x] == offsets1.column[screen_columns - x];
     }
 }
 
@@ -48,35 +66,52 @@ KAXO_KERNEL_BODY float distance(const squared_offsets& o, int x, int y) {
     return static_cast<float>(std::sqrt(o.column[x] + o.row[y]));
 }
 
-// Green of every cell, the product of both ring terms, for wave number k: row by row in passes, the
-// ring arguments of the whole row (a loop of independent square roots and products), then their
-// cosines a block at a time, then the products.
-using green_plane = float[screen_rows][screen_columns];
+// A column's rows padded to a whole number of the widest vectors (eight floats), so that the cosines'
+// passes need no leftover loop; the padding rows take argument 0 and are not used.
+constexpr int padded_rows = (buffer_rows + 7) / 8 * 8;
 
-KAXO_KERNEL_BODY void ring_greens(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
-                                  green_plane& green) {
-    float argument1[screen_columns], argument2[screen_columns];
-    float cosine1[screen_columns], cosine2[screen_columns];
-    for (int y = 0; y < screen_rows; ++y) {
-        for (int x = 0; x < screen_columns; ++x) {
-            argument1[x] = k * distance(offsets1, x, y);
-            argument2[x] = k * distance(offsets2, x, y);
+// Ring term of one centre at every cell of a column, for wave number k: the ring arguments of the
+// whole column (a loop of independent square roots and products), then their cosines a block at a
+// time.
+KAXO_KERNEL_BODY void column_rings(float k, const squared_offsets& o, int x, float* out) {
+    float argument[padded_rows] = {}, cosine[padded_rows];
+    for (int y = 0; y < buffer_rows; ++y) argument[y] = k * distance(o, x, y);
+    fast_cos_block<padded_rows>(argument, cosine);
+    for (int y = 0; y < buffer_rows; ++y) out[y] = ring(cosine[y]);
+}
+
+// Green of every visible cell, the product of both ring terms, column by column as the buffers lie
+// (index column * buffer_rows + row): the first centre's terms over the whole buffer, then the second
+// centre's, taken from the first's in mirrored columns and worked out in the others.
+using green_plane = float[buffer_cells];
+
+KAXO_KERNEL_BODY void ring_greens(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
+                                  const squared_offsets& offsets2, green_plane& green) {
+    static float rings1[buffer_cells];
+    for (int x = 0; x < buffer_columns; ++x) column_rings(k, offsets1, x, &rings1[buffer_index(x, 0)]);
+    float rings2[buffer_rows];
+    for (int x = 0; x < screen_columns; ++x) {
+        const float* const near = &rings1[buffer_index(x, 0)];
+        float* const out = &green[buffer_index(x, 0)];
+        if (mirrors.column[x]) {
+            const float* const far = &rings1[buffer_index(screen_columns - x, 0)];
+            for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * far[screen_rows - y];
+            continue;
         }
-        fast_cos_block<screen_columns>(argument1, cosine1);
-        fast_cos_block<screen_columns>(argument2, cosine2);
-        for (int x = 0; x < screen_columns; ++x) green[y][x] = ring(cosine1[x]) * ring(cosine2[x]);
+        column_rings(k, offsets2, x, rings2);
+        for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * rings2[y];
     }
 }
 
-void ring_greens_default(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
-                         green_plane& green) {
-    ring_greens(k, offsets1, offsets2, green);
+void ring_greens_default(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
+                         const squared_offsets& offsets2, green_plane& green) {
+    ring_greens(k, mirrors, offsets1, offsets2, green);
 }
 
 #if KAXO_HAS_AVX2_KERNELS
-KAXO_AVX2 void ring_greens_avx2(float k, const squared_offsets& offsets1, const squared_offsets& offsets2,
-                                green_plane& green) {
-    ring_greens(k, offsets1, offsets2, green);
+KAXO_AVX2 void ring_greens_avx2(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
+                                const squared_offsets& offsets2, green_plane& green) {
+    ring_greens(k, mirrors, offsets1, offsets2, green);
 }
 #endif
 
@@ -97,22 +132,24 @@ void scene_plasma(float t) {
     measure_offsets(centre1, offsets1);
     measure_offsets(centre2, offsets2);
 
+    static mirror_columns mirrors;
+    find_mirrors(offsets1, offsets2, mirrors);
     static green_plane green;
 #if KAXO_HAS_AVX2_KERNELS
     if (use_avx2_kernels()) {
-        ring_greens_avx2(k, offsets1, offsets2, green);
+        ring_greens_avx2(k, mirrors, offsets1, offsets2, green);
     } else {
-        ring_greens_default(k, offsets1, offsets2, green);
+        ring_greens_default(k, mirrors, offsets1, offsets2, green);
     }
 #else
-    ring_greens_default(k, offsets1, offsets2, green);
+    ring_greens_default(k, mirrors, offsets1, offsets2, green);
 #endif
-    for (int y = 0; y < screen_rows; ++y) {
-        for (int x = 0; x < screen_columns; ++x) {
+    for (int x = 0; x < screen_columns; ++x) {
+        for (int y = 0; y < screen_rows; ++y) {
             const int i = buffer_index(x, y);
             if (!(depth_buffer[i] <= backdrop_depth)) continue;  // something nearer is already there
             depth_buffer[i] = backdrop_depth;
-            colour_buffer[i] = colour{plasma_red, green[y][x], blue};
+            colour_buffer[i] = colour{plasma_red, green[i], blue};
         }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "shading/kernel_choice.h"
 
@@ -36,6 +37,30 @@ KAXO_KERNEL_BODY int cube_coordinate(float c) {
 // each kernel version.
 KAXO_KERNEL_BODY int cube_index(float red, float green, float blue) {
     return cube_coordinate(red) * 4096 + cube_coordinate(green) * 64 + cube_coordinate(blue);
+}
+
+// cube_coordinate(c) from the float's bits with integer operations alone: the same result for every
+// float (tools/verify_exact tries all 2^32 of them). Below 1, c is its 24-bit significand times
+// 2^(exponent - 150), so 63 c truncated is 63 times the significand shifted right by 150 - exponent,
+// exact in 32 bits. Below 2^-8 (subnormals included, whose missing leading bit then makes no
+// difference) the shift is held at 31 places, which leaves 0 as the longer shift would. The shift differs from cell to cell, which AVX2
+// does in one instruction and SSE2 cannot, so only the AVX2 version of the resolve pass takes this form.
+KAXO_KERNEL_BODY int cube_coordinate_from_bits(float c) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    const std::uint32_t exponent = bits >> 23;  // the sign bit too: 256 and above for negative floats
+    const std::uint32_t significand = (bits & 0x7fffffu) | 0x800000u;
+    const std::uint32_t shift = exponent < 119u ? 31u : 150u - (exponent < 126u ? exponent : 126u);
+    const std::uint32_t below_one = (63u * significand) >> shift;
+    const std::uint32_t held = bits >= 0x3f800000u ? 63u : below_one;  // 1 and above, infinity too
+    const bool zero = (bits >> 31) != 0u || (bits & 0x7fffffffu) > 0x7f800000u;  // negative, -0 or NaN
+    return static_cast<int>(zero ? 0u : held);
+}
+
+// cube_index from cube_coordinate_from_bits: the same index for every colour.
+KAXO_KERNEL_BODY int cube_index_from_bits(float red, float green, float blue) {
+    return cube_coordinate_from_bits(red) * 4096 + cube_coordinate_from_bits(green) * 64 +
+           cube_coordinate_from_bits(blue);
 }
 
 // Resets the render buffers and fills the cube. Called once at start-up.

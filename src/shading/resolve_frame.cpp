@@ -13,26 +13,29 @@ namespace {
 int cube_indices[plane_cells];
 
 // Cube indices of one column's visible cells, and those cells reset to black at reset_depth. No
-// branch per cell, so that the compiler runs several cells at a time.
+// branch per cell, so that the compiler runs several cells at a time. from_bits picks the integer form
+// of the index, for instruction sets that shift each lane by its own count.
+template <bool from_bits>
 KAXO_KERNEL_BODY void index_column(int column) {
     colour* const colours = &colour_buffer[buffer_index(column, 0)];
     float* const depths = &depth_buffer[buffer_index(column, 0)];
     int* const indices = &cube_indices[column * screen_rows];
     for (int row = 0; row < screen_rows; ++row) {
         const colour c = colours[row];
-        indices[row] = cube_index(c.red, c.green, c.blue);
+        indices[row] = from_bits ? cube_index_from_bits(c.red, c.green, c.blue)
+                                 : cube_index(c.red, c.green, c.blue);
         colours[row] = colour{0.0f, 0.0f, 0.0f};
         depths[row] = reset_depth;
     }
 }
 
 void index_columns_default() {
-    for (int column = 0; column < screen_columns; ++column) index_column(column);
+    for (int column = 0; column < screen_columns; ++column) index_column<false>(column);
 }
 
 #if KAXO_HAS_AVX2_KERNELS
 KAXO_AVX2 void index_columns_avx2() {
-    for (int column = 0; column < screen_columns; ++column) index_column(column);
+    for (int column = 0; column < screen_columns; ++column) index_column<true>(column);
 }
 #endif
 
@@ -48,12 +51,16 @@ void resolve_frame() {
 #else
     index_columns_default();
 #endif
+    // What each cell shows, row by row as the planes lie: one lookup and one store a cell, then both
+    // planes split from it a whole vector at a time.
+    static std::uint16_t shaded[plane_cells];
     for (int row = 0; row < screen_rows; ++row) {
         for (int column = 0; column < screen_columns; ++column) {
-            const std::uint16_t shaded = shaded_point[cube_indices[column * screen_rows + row]];
-            const int cell = plane_index(column, row);
-            attr_plane[cell] = shaded >> 8;
-            char_plane[cell] = static_cast<unsigned char>(shaded & 0xFF);
+            shaded[plane_index(column, row)] = shaded_point[cube_indices[column * screen_rows + row]];
         }
+    }
+    for (int cell = 0; cell < plane_cells; ++cell) {
+        attr_plane[cell] = shaded[cell] >> 8;
+        char_plane[cell] = static_cast<unsigned char>(shaded[cell] & 0xFF);
     }
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "backdrop_cases.h"
+#include "primitives/lib_trig.h"
+#include "primitives/vector.h"
 #include "scenes/scenes.h"
 #include "shading/render_buffers.h"
 
@@ -67,6 +69,30 @@ TEST_F(Plasma, RingCentresArePointSymmetricAboutTheScreenCentre) {
                 ASSERT_NEAR(colour_buffer[buffer_index(x, y)].green,
                             colour_buffer[buffer_index(80 - x, 50 - y)].green, 1e-4)
                     << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(Plasma, EveryCellIsTheProductOfItsTwoRingTermsToTheBit) {
+    // Worked out one cell at a time from both centres: at 3.3 s the centres mirror each other exactly
+    // through (40, 25), at 12.5 s they miss by a rounding, and at 0.011 s they miss so that about 30
+    // columns mirror and the others do not, so every way of drawing the rings is seen.
+    for (float t : {3.3f, 12.5f, 0.011f}) {
+        SCOPED_TRACE(testing::Message() << "t=" << t);
+        const float k = lib_cos(t / 10.0f);
+        const float orbit = 10.0f * lib_cos(6.0f * t) + 15.0f;
+        const float cx = orbit * lib_cos(3.0f * k);
+        const float cy = orbit * lib_sin(3.0f * k);
+        const vec3 centre1{40.0f + cx, 25.0f + cy, 0.0f};
+        const vec3 centre2{40.0f - cx, 25.0f - cy, 0.0f};
+        scene_plasma(t);
+        for (int x = 0; x < screen_columns; ++x) {
+            for (int y = 0; y < screen_rows; ++y) {
+                const vec3 cell{static_cast<float>(x), static_cast<float>(y), 0.0f};
+                const float ring1 = (1.0f + lib_cos(k * vec_distance(cell, centre1))) / 2.0f;
+                const float ring2 = (1.0f + lib_cos(k * vec_distance(cell, centre2))) / 2.0f;
+                ASSERT_EQ(colour_buffer[buffer_index(x, y)].green, ring1 * ring2) << x << "," << y;
             }
         }
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "primitives/light.h"
 #include "shading/colour_cube.h"
@@ -65,7 +66,30 @@ TEST_F(Shading, StrayChannelsStayInsideTheCube) {
         {NAN, 0},   {-INFINITY, 0}, {-1.0f, 0},  {-0.0f, 0},      {1e-40f, 0},       {0.5f, 31},
         {0.999f, 62}, {1.0f, 63},   {1.0001f, 63}, {1e30f, 63}, {INFINITY, 63},
     };
-    for (const auto& c : cases) EXPECT_EQ(cube_coordinate(c.channel), c.coordinate) << c.channel;
+    for (const auto& c : cases) {
+        EXPECT_EQ(cube_coordinate(c.channel), c.coordinate) << c.channel;
+        EXPECT_EQ(cube_coordinate_from_bits(c.channel), c.coordinate) << c.channel;
+    }
+    EXPECT_EQ(cube_coordinate_from_bits(-NAN), 0);
+}
+
+TEST_F(Shading, CoordinateFromBitsMatchesTheDoubleFormAtEveryStep) {
+    // Each step k / 63 and the floats either side, where truncation turns; the powers of two where the
+    // shift changes; the subnormals. verify-exact tries every float.
+    auto expect_same = [](float c) { EXPECT_EQ(cube_coordinate_from_bits(c), cube_coordinate(c)) << c; };
+    for (int k = 0; k <= 63; ++k) {
+        const float step = static_cast<float>(k / 63.0);
+        expect_same(step);
+        expect_same(std::nextafter(step, 0.0f));
+        expect_same(std::nextafter(step, 2.0f));
+    }
+    for (int e = -10; e <= 0; ++e) {
+        const float power = std::ldexp(1.0f, e);
+        expect_same(power);
+        expect_same(std::nextafter(power, 0.0f));
+    }
+    expect_same(std::numeric_limits<float>::denorm_min());
+    expect_same(std::nextafter(std::numeric_limits<float>::min(), 0.0f));
 }
 
 TEST_F(Shading, MixRatioStaysWithinHalfAndOne) {

@@ -1,6 +1,7 @@
 // verify-exact: proves, by trying every float argument, that the drawing's fast routines give exactly
-// what the operations they replace give: fast_cos against lib_cos for |v| <= fast_cos_limit, and
-// whole_steps against floor of the float quotient over the carpet folds' ranges.
+// what the operations they replace give: fast_cos against lib_cos for |v| <= fast_cos_limit,
+// whole_steps against floor of the float quotient over the carpet folds' ranges, and the colour
+// cube's coordinate from a float's bits against the one worked out in double, for every float.
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "primitives/fast_cos.h"
 #include "scenes/carpet.h"
+#include "shading/colour_cube.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ struct claim {
 };
 
 bool cos_same(float v) { return same_float(fast_cos(v), lib_cos(v)); }
+
+bool coordinate_same(float v) { return cube_coordinate_from_bits(v) == cube_coordinate(v); }
 
 template <int step>
 bool steps_same(float v) {
@@ -88,6 +92,8 @@ int main() {
         {"whole_steps by 300, 0 .. 900", 0.0f, std::nextafter(900.0f, 0.0f), steps_same<300>},
         {"whole_steps by 2, 0 .. 6", 0.0f, 6.0f, steps_same<2>},
         {"whole_steps by 3, 0 .. 6", 0.0f, 6.0f, steps_same<3>},
+        {"cube coordinate from bits, 0 .. NaN", 0.0f, float_from_bits(0x7fffffffu), coordinate_same},
+        {"cube coordinate from bits, -0 .. -NaN", -0.0f, float_from_bits(0xffffffffu), coordinate_same},
     };
     std::uint64_t differ = 0;
     for (const claim& c : claims) differ += check(c);
