@@ -35,7 +35,7 @@ constexpr int bar_levels = 7;
 constexpr float bar_half_width = 10.0f;
 constexpr float bar_half_length = 150.0f;
 constexpr float bar_stretch_numerator = 30.0f;
-constexpr double bar_stretch_reciprocal = 1.0 / 29.0;  // the stretch's denominator, 29
+constexpr float bar_stretch_denominator = 29.0f;
 
 // probe_thirds and probe_halves: the square 0..6 after the shift by 3, levels and holes.
 constexpr float square_shift = 3.0f;
@@ -79,14 +79,6 @@ KAXO_KERNEL_BODY float steps_below(float v, float step) {
     return static_cast<float>(3 - below_count);
 }
 
-// y / 29 rounded to a float, without a float division: the double product with 1 / 29 rounds to the
-// same float for every float y (y / 29 never lies within 2^-30 of a point halfway between two floats,
-// far beyond the product's error), as tools/verify_exact checks for every float. A multiply in
-// double runs several lanes at a time where the float division is the loop's slowest step.
-KAXO_KERNEL_BODY float divided_by_29(float y) {
-    return static_cast<float>(static_cast<double>(y) * bar_stretch_reciprocal);
-}
-
 // Stretches one half of -300..300 over the whole range, times 30 / 29. v lies within -310.4..310.4
 // (the probe's range, or a fold's result), so the shifted value is 0, at least 2^-15 away from 0 or
 // up to 610.4, where steps_below stands in for floor(shifted / 300). Values past a probe's answer are
@@ -94,7 +86,7 @@ KAXO_KERNEL_BODY float divided_by_29(float y) {
 KAXO_KERNEL_BODY float fold_bar(float v) {
     const float shifted = v + bar_range;
     const float wrapped = shifted - bar_range * steps_below(shifted, bar_range);
-    return divided_by_29((2.0f * wrapped - bar_range) * bar_stretch_numerator);
+    return (2.0f * wrapped - bar_range) * bar_stretch_numerator / bar_stretch_denominator;
 }
 
 // Stretches each cell of the given size over the whole square. v lies within 0..6 (the square, or a
@@ -152,8 +144,6 @@ float positive_part(float v) { return v > 0.0f ? v : 0.0f; }
 }  // namespace
 
 float whole_steps(float v, float step) { return steps_below(v, step); }
-
-float over_29(float y) { return divided_by_29(y); }
 
 float probe_bars(float a, float b) { return bars_at(a, b); }
 

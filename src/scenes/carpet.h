@@ -6,10 +6,6 @@
 // reaches that multiple of step there, as tools/verify_exact checks for every float. Used by the folds.
 float whole_steps(float v, float step);
 
-// y / 29 rounded to a float, from a multiply in double instead of a float division: the same float for
-// every float y, as tools/verify_exact checks. Used by the bars' folds.
-float over_29(float y);
-
 // H-tree of bars, accepted range -300 < a, b < 300 (strict): 0 on a bar, 1 off every bar or outside. Pure.
 float probe_bars(float a, float b);
 

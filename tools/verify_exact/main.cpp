@@ -1,7 +1,6 @@
 // verify-exact: proves, by trying every float argument, that the drawing's fast routines give exactly
 // what the operations they replace give: fast_cos against lib_cos for |v| <= fast_cos_limit, and
-// whole_steps against floor of the float quotient over the carpet folds' ranges, and over_29 against
-// the float division by 29 for every float.
+// whole_steps against floor of the float quotient over the carpet folds' ranges.
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -50,8 +49,6 @@ bool steps_same(float v) {
     return same_float(whole_steps(v, s), static_cast<float>(std::floor(static_cast<double>(v / s))));
 }
 
-bool over_29_same(float v) { return same_float(over_29(v), v / 29.0f); }
-
 // Floats of one sign are in the order of their bit patterns; this walks the patterns first..last.
 void check_bits(std::uint32_t first, std::uint32_t last, bool (*same)(float), count* out) {
     for (std::uint32_t bits = first;; ++bits) {
@@ -91,8 +88,6 @@ int main() {
         {"whole_steps by 300, 0 .. 900", 0.0f, std::nextafter(900.0f, 0.0f), steps_same<300>},
         {"whole_steps by 2, 0 .. 6", 0.0f, 6.0f, steps_same<2>},
         {"whole_steps by 3, 0 .. 6", 0.0f, 6.0f, steps_same<3>},
-        {"over_29, 0 .. infinity", 0.0f, INFINITY, over_29_same},
-        {"over_29, -0 .. -infinity", -0.0f, -INFINITY, over_29_same},
     };
     std::uint64_t differ = 0;
     for (const claim& c : claims) differ += check(c);
