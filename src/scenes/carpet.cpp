@@ -189,6 +189,54 @@ struct carpet_view {
     float S, C, ripple;
 };
 
+// The probes over a whole row of samples, level by level: the same operations on each sample as
+// bars_at and square_at, but each level's loop over the row has no chain from one sample to the
+// next, so the processor overlaps many samples instead of waiting on one sample's folds in turn.
+// a and b are folded in place; answer gets 0 or 1.
+
+KAXO_KERNEL_BODY void bars_row(float* a, float* b, float* answer) {
+    int outside[row_samples], on_bar[row_samples];
+    for (int s = 0; s < row_samples; ++s) {
+        outside[s] = !(inside(a[s], bar_range) & inside(b[s], bar_range));
+        on_bar[s] = 0;
+    }
+#pragma GCC unroll 8
+    for (int n = 0; n < bar_levels; ++n) {
+        if (n % 2 == 0) {
+            for (int s = 0; s < row_samples; ++s) {
+                on_bar[s] |= inside(a[s], bar_half_width) & inside(b[s], bar_half_length);
+                b[s] = fold_bar(b[s]);
+            }
+        } else {
+            for (int s = 0; s < row_samples; ++s) {
+                on_bar[s] |= inside(a[s], bar_half_length) & inside(b[s], bar_half_width);
+                a[s] = fold_bar(a[s]);
+            }
+        }
+    }
+    for (int s = 0; s < row_samples; ++s) answer[s] = static_cast<float>(outside[s] | !on_bar[s]);
+}
+
+KAXO_KERNEL_BODY void squares_row(const square_carpet& carpet, const float* a, const float* b, float* answer) {
+    float e[row_samples], f[row_samples];
+    int hit[row_samples];
+    for (int s = 0; s < row_samples; ++s) {
+        e[s] = a[s] + square_shift;
+        f[s] = b[s] + square_shift;
+        hit[s] = above(e[s], square_side) | below(e[s], 0.0f) | above(f[s], square_side) | below(f[s], 0.0f);
+    }
+#pragma GCC unroll 8
+    for (int n = 0; n < carpet.levels; ++n) {
+        for (int s = 0; s < row_samples; ++s) {
+            hit[s] |= between(e[s], carpet.hole_low, carpet.hole_high) &
+                      between(f[s], carpet.hole_low, carpet.hole_high);
+            e[s] = fold_square(e[s], carpet.cell, carpet.stretch);
+            f[s] = fold_square(f[s], carpet.cell, carpet.stretch);
+        }
+    }
+    for (int s = 0; s < row_samples; ++s) answer[s] = static_cast<float>(hit[s]);
+}
+
 // Answers (0 or 1) of the pattern's probe for one row of sub-samples at view-space y = py. View
 // space: px runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the
 // top to +3.13 at the bottom; (U, W) is that point turned by the view angle, (a, b) it rippled.
@@ -207,13 +255,15 @@ KAXO_KERNEL_BODY void sample_row(const carpet_view& v, float py, float* answer) 
         b[s] = W[s] * R;
     }
     if (v.pattern == pattern_thirds) {
-        for (int s = 0; s < row_samples; ++s) answer[s] = square_at(thirds, a[s], b[s]);
+        squares_row(thirds, a, b, answer);
     } else if (v.pattern == pattern_halves) {
-        for (int s = 0; s < row_samples; ++s) answer[s] = square_at(halves, a[s], b[s]);
+        squares_row(halves, a, b, answer);
     } else {
         for (int s = 0; s < row_samples; ++s) {
-            answer[s] = bars_at(bar_probe_scale * a[s], bar_probe_scale * b[s]);
+            a[s] = bar_probe_scale * a[s];
+            b[s] = bar_probe_scale * b[s];
         }
+        bars_row(a, b, answer);
     }
 }
 
