@@ -2,14 +2,9 @@
 // depth interpolated linearly across the screen, rows mirrored about the centre row.
 #include "primitives/triangle.h"
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-
 #include "primitives/ball.h"
 #include "primitives/light.h"
 #include "primitives/vector.h"
-#include "shading/render_buffers.h"
 #include "shading/kernel_choice.h"
 
 float triangle_slots[triangle_slot_count][9];
@@ -33,166 +28,32 @@ struct triangle_box {
     int first_column, last_column, first_row, last_row;
 };
 
-constexpr int box_rows = 51;                          // j = 0..50
-constexpr int row_block = 4;                          // rows worked out together
-constexpr int block_rows = box_rows + row_block - 1;  // the last block may run 3 rows past row 50
-constexpr double row_offset = 25.0;                   // v = j - 25
-constexpr double column_reach = 41.0;                 // |u| <= 40 for the columns 0..80
-constexpr double row_reach = 26.0;                    // |v| <= 25 for the rows 0..50
-constexpr double full_weight = 100.0;                 // weights in hundredths
+constexpr int box_rows = 51;  // j = 0..50
 
-// Slack, relative to the size of the terms that form a weight, by which the rounded weights may
-// stray from the straight line through them: about 10^9 times the rounding error of the few double
-// operations that form them, so no cell the line leaves out could pass.
-constexpr double line_slack = 1e-6;
-
-// 0 <= w <= 100, false for NaN; quiet comparisons, which the compiler turns into selects.
-KAXO_KERNEL_BODY bool within_weight(double w) {
-    return std::isgreaterequal(w, 0.0) & std::islessequal(w, full_weight);
-}
-
-// Kept where keep is all ones, else replacement: by bits, so that no branch depends on the cell.
-KAXO_KERNEL_BODY float select_bits(std::uint32_t keep, float kept, float replacement) {
-    std::uint32_t k, r;
-    std::memcpy(&k, &kept, sizeof k);
-    std::memcpy(&r, &replacement, sizeof r);
-    const std::uint32_t bits = (k & keep) | (r & ~keep);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-// The rows v of column u where one weight can pass lie within from(u)..to(u), straight lines in u.
-struct row_band {
-    double from_across, from_constant, to_across, to_constant;
-};
-
-// The band of a weight w(u, v) = across u + down v + constant, where the weights as rounded lie within
-// stray (hundredths) of it: the rows where it comes within stray of 0..100, one row more each side for
-// the rounding of the band itself. A weight that does not change down a column, or is not finite,
-// leaves every row in the band, which is always safe.
-row_band make_band(double across, double down, double constant, double stray) {
-    const double per_row = 1.0 / down;
-    const bool usable = std::isfinite(across) && std::isfinite(constant) && std::isfinite(stray) &&
-                        std::isfinite(per_row) && down != 0.0;
-    if (!usable) return {0.0, -HUGE_VAL, 0.0, HUGE_VAL};
-    const double low = -stray;
-    const double high = full_weight + stray;
-    const double first = per_row > 0.0 ? low : high;
-    const double last = per_row > 0.0 ? high : low;
-    return {-across * per_row, (first - constant) * per_row - 1.0, -across * per_row,
-            (last - constant) * per_row + 1.0};
-}
-
-// A weight's plane w(u, v) = across u + down v + constant, from which its band is made; stray as above.
-struct weight_plane {
-    double across, down, constant, stray;
-};
-
-// The three weights' bands of a triangle, solved once so that each column's rows come from a few
-// multiplies: the weights as formed cell by cell are these planes up to rounding, which the strays
-// bound by the size of the terms that form them over the whole screen.
-struct triangle_planes {
-    row_band a, b, c;
-};
-
-triangle_planes make_planes(const triangle_box& t) {
-    // Multiplies by reciprocals: the planes need not be exact, the slack covers their rounding too.
-    const double over_ddet = 1.0 / t.ddet;
-    const double over_dc1 = 1.0 / t.dc1;
-    const double over_q0x = 1.0 / t.q0x;
-    const double f_reach = row_reach * std::fabs(t.q0x) + column_reach * std::fabs(t.q0y);  // |f| bound
-    const double column_term_reach = (std::fabs(t.q0x) + column_reach) * std::fabs(t.dc1);
-    const double a_terms =
-        full_weight * (std::fabs(t.p1x_minus_p0x) * f_reach + column_term_reach) * std::fabs(over_ddet);
-    const weight_plane a{-full_weight * (t.p1x_minus_p0x * t.q0y + t.dc1) * over_ddet,
-                         full_weight * t.p1x_minus_p0x * t.q0x * over_ddet, full_weight * t.q0x * t.dc1 * over_ddet,
-                         line_slack * (a_terms + full_weight)};
-    const weight_plane b{
-        (t.dc2 * a.across - full_weight * t.q0y) * over_dc1, (t.dc2 * a.down + full_weight * t.q0x) * over_dc1,
-        t.dc2 * a.constant * over_dc1,
-        (std::fabs(t.dc2) * (a.stray + line_slack * a_terms) +
-         line_slack * full_weight * (std::fabs(t.dc2) + f_reach)) * std::fabs(over_dc1) +
-            line_slack * full_weight};
-    const weight_plane c{
-        (full_weight - t.q1x * b.across - t.q2x * a.across) * over_q0x,
-        (-t.q1x * b.down - t.q2x * a.down) * over_q0x, (-t.q1x * b.constant - t.q2x * a.constant) * over_q0x,
-        (std::fabs(t.q1x) * b.stray + std::fabs(t.q2x) * a.stray +
-         line_slack * full_weight * (column_reach + std::fabs(t.q1x) + std::fabs(t.q2x))) * std::fabs(over_q0x) +
-            line_slack * full_weight};
-    return {make_band(a.across, a.down, a.constant, a.stray), make_band(b.across, b.down, b.constant, b.stray),
-            make_band(c.across, c.down, c.constant, c.stray)};
-}
-
-// Narrows lo..hi (v) to the band's rows of column u.
-KAXO_KERNEL_BODY void narrow_to_band(const row_band& band, double u, double& lo, double& hi) {
-    const double from = band.from_across * u + band.from_constant;
-    const double to = band.to_across * u + band.to_constant;
-    lo = from > lo ? from : lo;
-    hi = to < hi ? to : hi;
-}
-
-// The rows of column u (first..last, as j) where the triangle's three weights can all lie within
-// 0..100; cells of the box outside them fail a weight's test. Empty when last < first.
-KAXO_KERNEL_BODY void column_rows(const triangle_box& t, const triangle_planes& p, double u, int& first,
-                                  int& last) {
-    double lo = t.first_row - row_offset;
-    double hi = t.last_row - row_offset;
-    narrow_to_band(p.a, u, lo, hi);
-    narrow_to_band(p.b, u, lo, hi);
-    narrow_to_band(p.c, u, lo, hi);
-    // lo and hi lie within the box's rows unless hi < lo.
-    if (hi < lo) {
-        first = 0;
-        last = -1;
-        return;
-    }
-    first = static_cast<int>(std::ceil(lo + row_offset));
-    last = static_cast<int>(std::floor(hi + row_offset));
-}
-
-// Plots the triangle's cells of the box. For the rows of a column where the weights can pass, the
-// three weights and the depth are worked out a block of rows at a time without branches (the compiler
-// runs a block as vectors); then each of those cells is written where its weights all lie within
-// 0..100 and its depth passes the depth test (the test of plot_depth), by selects rather than
-// branches, since which cells pass changes from column to column.
+// Plots the triangle's cells of the box: a column's three weights for all its rows at once, a loop
+// without branches that the compiler runs several rows at a time, then the depth-tested writes of the
+// cells whose weights all lie within 0..100.
 KAXO_KERNEL_BODY void fill_box(const triangle_box& box) {
     const triangle_box t = box;  // a copy the writes cannot reach, so it stays in registers
-    const triangle_planes planes = make_planes(t);
-    double wa[block_rows], wb[block_rows], wc[block_rows], depth[block_rows];
+    double wa[box_rows], wb[box_rows], wc[box_rows];
     for (int i = t.first_column; i <= t.last_column; ++i) {
         const double u = i - 40;
-        int first_row, last_row;
-        column_rows(t, planes, u, first_row, last_row);
         const double u_p0y = u * t.q0y;
         const double column_term = (t.q0x - u) * t.dc1;
         const double hundred_u = 100.0 * u;
-        // Rows downwards on screen (row = 50 - j), whole blocks of them, so that no row is left to a
-        // slower loop after the vectors.
-        const int top = 50 - last_row;
-        const int worked_rows =
-            last_row < first_row ? 0 : (last_row - first_row + row_block) / row_block * row_block;
-        for (int k = 0; k < worked_rows; ++k) {
-            const int row = top + k;
-            const double v = 25 - row;
+        for (int j = t.first_row; j <= t.last_row; ++j) {
+            const double v = j - 25;
             const double f = v * t.q0x - u_p0y;
-            wa[row] = 100.0 * (t.p1x_minus_p0x * f + column_term) / t.ddet;
-            wb[row] = (t.dc2 * wa[row] + 100.0 * f) / t.dc1;
-            wc[row] = (hundred_u - t.q1x * wb[row] - t.q2x * wa[row]) / t.q0x;
-            depth[row] = (wc[row] * t.z0 + wb[row] * t.z1 + wa[row] * t.z2) / 100.0;
+            wa[j] = 100.0 * (t.p1x_minus_p0x * f + column_term) / t.ddet;
+            wb[j] = (t.dc2 * wa[j] + 100.0 * f) / t.dc1;
+            wc[j] = (hundred_u - t.q1x * wb[j] - t.q2x * wa[j]) / t.q0x;
         }
-        float* const depths = &depth_buffer[buffer_index(i, 0)];
-        colour* const colours = &colour_buffer[buffer_index(i, 0)];
-        for (int row = top; row <= 50 - first_row; ++row) {
-            const float z = static_cast<float>(depth[row]);
-            const bool drawn = within_weight(wa[row]) & within_weight(wb[row]) & within_weight(wc[row]) &
-                               std::isgreaterequal(z, depths[row]);
-            const std::uint32_t keep = static_cast<std::uint32_t>(drawn) - 1u;  // all ones where not drawn
-            depths[row] = select_bits(keep, depths[row], z);
-            colour& c = colours[row];
-            c.red = select_bits(keep, c.red, t.r);
-            c.green = select_bits(keep, c.green, t.g);
-            c.blue = select_bits(keep, c.blue, t.b);
+        for (int j = t.first_row; j <= t.last_row; ++j) {
+            if (!(wa[j] >= 0.0 && wa[j] <= 100.0)) continue;
+            if (!(wb[j] >= 0.0 && wb[j] <= 100.0)) continue;
+            if (!(wc[j] >= 0.0 && wc[j] <= 100.0)) continue;
+            const float depth = static_cast<float>((wc[j] * t.z0 + wb[j] * t.z1 + wa[j] * t.z2) / 100.0);
+            plot_depth(i, 50 - j, depth, t.r, t.g, t.b);
         }
     }
 }

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <random>
 #include <string>
 
 #include "primitives/ball.h"
 #include "primitives/triangle.h"
 #include "shading/colour_cube.h"
-#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {
@@ -159,69 +157,6 @@ TEST_F(Triangle, EqualDepthWritesAndNearerDepthHides) {
     EXPECT_NEAR(colour_buffer[buffer_index(44, 21)].red, 1.0f / 3.0f, 1e-6f);
     EXPECT_EQ(colour_buffer[buffer_index(45, 20)].red, 0.0f);
     EXPECT_EQ(depth(45, 20), 0.5f);
-}
-
-// Depth of cell (column, row) as drawing every cell of the triangle's screen box gives it, from the
-// weights formed cell by cell, or reset_depth where a weight lies outside 0..100.
-float box_depth(const vec3 (&v)[3], int column, int row) {
-    const double s0 = projection_scale(v[0].z), s1 = projection_scale(v[1].z), s2 = projection_scale(v[2].z);
-    const float p0x = guard_zero(static_cast<float>(s0 * v[0].x));
-    const float p0y = static_cast<float>(s0 * v[0].y);
-    const float p1x = static_cast<float>(s1 * v[1].x), p1y = static_cast<float>(s1 * v[1].y);
-    const float p2x = static_cast<float>(s2 * v[2].x), p2y = static_cast<float>(s2 * v[2].y);
-    const float c2 = p2x * p0y - p2y * p0x;
-    const float c1_raw = p0x * p1y - p1x * p0y;
-    const double det = guard_zero((p0x - p2x) * c1_raw + (p0x - p1x) * c2);
-    const double c1 = guard_zero(c1_raw);
-    const int j = 50 - row;
-    if (column < box_edge(40.0f + std::min({p0x, p1x, p2x}), 80.0f) ||
-        column > box_edge(40.0f + std::max({p0x, p1x, p2x}), 80.0f) ||
-        j < box_edge(25.0f + std::min({p0y, p1y, p2y}), 50.0f) ||
-        j > box_edge(25.0f + std::max({p0y, p1y, p2y}), 50.0f)) {
-        return reset_depth;
-    }
-    const double u = column - 40, w = j - 25;
-    const double f = w * p0x - u * p0y;
-    const double a = 100.0 * ((static_cast<double>(p1x) - p0x) * f + (p0x - u) * c1) / det;
-    const double b = (static_cast<double>(c2) * a + 100.0 * f) / c1;
-    const double c = (100.0 * u - p1x * b - p2x * a) / p0x;
-    const auto within = [](double weight) { return weight >= 0.0 && weight <= 100.0; };
-    if (!(within(a) && within(b) && within(c))) return reset_depth;
-    return static_cast<float>((c * v[0].z + b * v[1].z + a * v[2].z) / 100.0);
-}
-
-TEST_F(Triangle, CellsAreThoseOfTheWholeScreenBox) {
-    // Only the rows of a column where the weights can pass are worked out; no cell of the box may be
-    // lost or gained by that, whatever the triangle's shape: random triangles of every size, slivers
-    // and near-vertical or near-horizontal edges, corners off screen, and a few exactly degenerate ones.
-    std::mt19937 random(20261213);
-    std::uniform_real_distribution<float> coordinate(-12.0f, 12.0f), z_of(-60.0f, 60.0f), nudge(-1e-4f, 1e-4f);
-    std::uniform_int_distribution<int> shape(0, 5);
-    for (int n = 0; n < 3000; ++n) {
-        vec3 v[3];
-        for (vec3& p : v) p = {coordinate(random), coordinate(random), z_of(random)};
-        switch (shape(random)) {
-            case 1: v[2] = {v[1].x + nudge(random), v[1].y + nudge(random), v[2].z}; break;  // sliver
-            case 2: v[1].x = v[0].x + nudge(random); break;                                 // near-vertical
-            case 3: v[2].y = v[0].y + nudge(random); break;                                 // near-horizontal
-            case 4: v[2] = {2.0f * v[1].x - v[0].x, 2.0f * v[1].y - v[0].y, v[2].z}; break;   // in a line
-            case 5: v[0].x *= 4.0f; v[1].y *= 4.0f; break;                                    // off screen
-            default: break;
-        }
-        for (const bool defaults : {false, true}) {  // both kernel versions
-            force_default_kernels(defaults);
-            SetUp();
-            place(v);
-            draw_triangle(0, 1.0f, 1.0f, 1.0f);
-            force_default_kernels(false);
-            for (int i = 0; i < buffer_columns; ++i) {
-                for (int row = 0; row < buffer_rows; ++row) {
-                    ASSERT_EQ(depth(i, row), box_depth(v, i, row))
-                        << "triangle " << n << ", cell " << i << "," << row << (defaults ? ", default kernels" : "");
-                }
-            }
-        }
-    }
 }
 
 TEST_F(Triangle, TrianglesMirrorRowsWhileBallsKeepYDownwards) {
