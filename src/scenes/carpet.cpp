@@ -89,10 +89,25 @@ KAXO_KERNEL_BODY float fold_bar(float v) {
     return (2.0f * wrapped - bar_range) * bar_stretch_numerator / bar_stretch_denominator;
 }
 
+// floor(v / cell) for v within the square 0..6, as square_steps states it: the count of the multiples
+// cell, 2 cell and 3 cell within 0..6 that v reaches. Fewer comparisons than steps_below, which also
+// answers below 0 and beyond 6. square_steps is this very function, so the exhaustive check of
+// square_steps covers the folds of every row kernel version.
+KAXO_KERNEL_BODY float steps_in_square(float v, float cell) {
+    int reached = 0;
+#pragma GCC unroll 4
+    for (int k = 1; k <= 3; ++k) {
+        const float multiple = static_cast<float>(k) * cell;
+        if (multiple <= square_side) reached += static_cast<int>(!below(v, multiple));
+    }
+    return static_cast<float>(reached);
+}
+
 // Stretches each cell of the given size over the whole square. v lies within 0..6 (the square, or a
-// fold's result), where steps_below stands in for floor(v / cell).
+// fold's result), where steps_in_square stands in for floor(v / cell). A sample outside the square
+// has its answer already and its folds are ignored, whatever they are.
 KAXO_KERNEL_BODY float fold_square(float v, float cell, float stretch) {
-    return stretch * (v - cell * steps_below(v, cell));
+    return stretch * (v - cell * steps_in_square(v, cell));
 }
 
 // probe_bars: outside the range, or on no bar of the seven levels, answers 1.
@@ -144,6 +159,8 @@ float positive_part(float v) { return v > 0.0f ? v : 0.0f; }
 }  // namespace
 
 float whole_steps(float v, float step) { return steps_below(v, step); }
+
+float square_steps(float v, float step) { return steps_in_square(v, step); }
 
 float probe_bars(float a, float b) { return bars_at(a, b); }
 
