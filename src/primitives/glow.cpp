@@ -49,12 +49,21 @@ struct segment_scan {
     int first_row, last_row;
 };
 
+// Rows of a column worked out together, and room for a column's rows in whole blocks.
+constexpr int row_block = 4;
+constexpr int block_rows = buffer_rows + row_block - 1;
+
 // Raises the glow of column i's cells in the scan's rows (column is that column of glow_buffer) to
 // the segment's coverage, the falloff 1 / (1 + (d/w)^6) at distance d from a stroke of width w. No
 // branch per cell: quiet comparisons and selects, so that the compiler runs several rows at a time.
+// The coverage is worked out for whole blocks of rows, so that no row is left to a slower loop after
+// the vectors; the rows past the scan's last are not written.
 KAXO_KERNEL_BODY void scan_column(const segment_scan& scan, int i, float* column) {
     const segment_scan s = scan;  // a copy the stores to column cannot reach, so it stays in registers
-    for (int j = s.first_row; j <= s.last_row; ++j) {
+    float coverage[block_rows];
+    const int worked_rows = (s.last_row - s.first_row + row_block) / row_block * row_block;
+    for (int k = 0; k < worked_rows; ++k) {
+        const int j = s.first_row + k;
         // Foot of the perpendicular from the cell point (i, j), clamped into the box: the line is
         // monotonic, so this is the segment's nearest point.
         const double foot_x = (i + s.k * (j - s.b)) / s.k2_plus_1;
@@ -63,7 +72,10 @@ KAXO_KERNEL_BODY void scan_column(const segment_scan& scan, int i, float* column
         const double ey = j - clamp_to(foot_y, s.ymin, s.ymax);
         const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
         const double r = d / s.width;
-        const float g = static_cast<float>(1.0 / (1.0 + r * r * r * r * r * r));
+        coverage[k] = static_cast<float>(1.0 / (1.0 + r * r * r * r * r * r));
+    }
+    for (int j = s.first_row; j <= s.last_row; ++j) {
+        const float g = coverage[j - s.first_row];
         column[j] = std::isgreaterequal(g, column[j]) ? g : column[j];
     }
 }

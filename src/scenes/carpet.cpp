@@ -89,10 +89,25 @@ KAXO_KERNEL_BODY float fold_bar(float v) {
     return (2.0f * wrapped - bar_range) * bar_stretch_numerator / bar_stretch_denominator;
 }
 
+// floor(v / cell) for v within the square 0..6, as square_steps states it: the count of the multiples
+// cell, 2 cell and 3 cell within 0..6 that v reaches. Fewer comparisons than steps_below, which also
+// answers below 0 and beyond 6. square_steps is this very function, so the exhaustive check of
+// square_steps covers the folds of every row kernel version.
+KAXO_KERNEL_BODY float steps_in_square(float v, float cell) {
+    int reached = 0;
+#pragma GCC unroll 4
+    for (int k = 1; k <= 3; ++k) {
+        const float multiple = static_cast<float>(k) * cell;
+        if (multiple <= square_side) reached += static_cast<int>(!below(v, multiple));
+    }
+    return static_cast<float>(reached);
+}
+
 // Stretches each cell of the given size over the whole square. v lies within 0..6 (the square, or a
-// fold's result), where steps_below stands in for floor(v / cell).
+// fold's result), where steps_in_square stands in for floor(v / cell). A sample outside the square
+// has its answer already and its folds are ignored, whatever they are.
 KAXO_KERNEL_BODY float fold_square(float v, float cell, float stretch) {
-    return stretch * (v - cell * steps_below(v, cell));
+    return stretch * (v - cell * steps_in_square(v, cell));
 }
 
 // probe_bars: outside the range, or on no bar of the seven levels, answers 1.
@@ -145,6 +160,8 @@ float positive_part(float v) { return v > 0.0f ? v : 0.0f; }
 
 float whole_steps(float v, float step) { return steps_below(v, step); }
 
+float square_steps(float v, float step) { return steps_in_square(v, step); }
+
 float probe_bars(float a, float b) { return bars_at(a, b); }
 
 float probe_thirds(float a, float b) { return square_at(thirds, a, b); }
@@ -189,6 +206,54 @@ struct carpet_view {
     float S, C, ripple;
 };
 
+// The probes over a whole row of samples, level by level: the same operations on each sample as
+// bars_at and square_at, but each level's loop over the row has no chain from one sample to the
+// next, so the processor overlaps many samples instead of waiting on one sample's folds in turn.
+// a and b are folded in place; answer gets 0 or 1.
+
+KAXO_KERNEL_BODY void bars_row(float* a, float* b, float* answer) {
+    int outside[row_samples], on_bar[row_samples];
+    for (int s = 0; s < row_samples; ++s) {
+        outside[s] = !(inside(a[s], bar_range) & inside(b[s], bar_range));
+        on_bar[s] = 0;
+    }
+#pragma GCC unroll 8
+    for (int n = 0; n < bar_levels; ++n) {
+        if (n % 2 == 0) {
+            for (int s = 0; s < row_samples; ++s) {
+                on_bar[s] |= inside(a[s], bar_half_width) & inside(b[s], bar_half_length);
+                b[s] = fold_bar(b[s]);
+            }
+        } else {
+            for (int s = 0; s < row_samples; ++s) {
+                on_bar[s] |= inside(a[s], bar_half_length) & inside(b[s], bar_half_width);
+                a[s] = fold_bar(a[s]);
+            }
+        }
+    }
+    for (int s = 0; s < row_samples; ++s) answer[s] = static_cast<float>(outside[s] | !on_bar[s]);
+}
+
+KAXO_KERNEL_BODY void squares_row(const square_carpet& carpet, const float* a, const float* b, float* answer) {
+    float e[row_samples], f[row_samples];
+    int hit[row_samples];
+    for (int s = 0; s < row_samples; ++s) {
+        e[s] = a[s] + square_shift;
+        f[s] = b[s] + square_shift;
+        hit[s] = above(e[s], square_side) | below(e[s], 0.0f) | above(f[s], square_side) | below(f[s], 0.0f);
+    }
+#pragma GCC unroll 8
+    for (int n = 0; n < carpet.levels; ++n) {
+        for (int s = 0; s < row_samples; ++s) {
+            hit[s] |= between(e[s], carpet.hole_low, carpet.hole_high) &
+                      between(f[s], carpet.hole_low, carpet.hole_high);
+            e[s] = fold_square(e[s], carpet.cell, carpet.stretch);
+            f[s] = fold_square(f[s], carpet.cell, carpet.stretch);
+        }
+    }
+    for (int s = 0; s < row_samples; ++s) answer[s] = static_cast<float>(hit[s]);
+}
+
 // Answers (0 or 1) of the pattern's probe for one row of sub-samples at view-space y = py. View
 // space: px runs from about +5.03 at the left edge to -5.03 at the right, py from about -3.13 at the
 // top to +3.13 at the bottom; (U, W) is that point turned by the view angle, (a, b) it rippled.
@@ -207,13 +272,15 @@ KAXO_KERNEL_BODY void sample_row(const carpet_view& v, float py, float* answer) 
         b[s] = W[s] * R;
     }
     if (v.pattern == pattern_thirds) {
-        for (int s = 0; s < row_samples; ++s) answer[s] = square_at(thirds, a[s], b[s]);
+        squares_row(thirds, a, b, answer);
     } else if (v.pattern == pattern_halves) {
-        for (int s = 0; s < row_samples; ++s) answer[s] = square_at(halves, a[s], b[s]);
+        squares_row(halves, a, b, answer);
     } else {
         for (int s = 0; s < row_samples; ++s) {
-            answer[s] = bars_at(bar_probe_scale * a[s], bar_probe_scale * b[s]);
+            a[s] = bar_probe_scale * a[s];
+            b[s] = bar_probe_scale * b[s];
         }
+        bars_row(a, b, answer);
     }
 }
 

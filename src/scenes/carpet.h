@@ -6,6 +6,10 @@
 // reaches that multiple of step there, as tools/verify_exact checks for every float. Used by the folds.
 float whole_steps(float v, float step);
 
+// floor(v / step) of the rounded float quotient for step 2 or 3 with v in 0..6, with fewer comparisons
+// than whole_steps, as tools/verify_exact checks for every float. Used by the square carpets' folds.
+float square_steps(float v, float step);
+
 // H-tree of bars, accepted range -300 < a, b < 300 (strict): 0 on a bar, 1 off every bar or outside. Pure.
 float probe_bars(float a, float b);
 

@@ -42,11 +42,14 @@ void scene_cube_lattice(float t) {
         for (int v = 0; v < 9; ++v) triangle_slots[k + 1][v] = cube_model[k][v];
     }
     for (int I = 1; I <= lattice_bound; ++I) {
+        // A cube's bob and colour are the same for all its triangles, so they are worked out once.
+        const float q = lib_cos(t * static_cast<float>(I));
+        const float yellow = q * q;
         for (int J = 1; J <= lattice_bound; ++J) {
+            const float bob = lib_cos(static_cast<float>(I * J) * t);
+            const float x_offset = lattice_offset - static_cast<float>(I);
+            const float y_offset = lattice_offset - static_cast<float>(J);
             for (int k = 1; k <= model_triangles; ++k) {
-                const float bob = lib_cos(static_cast<float>(I * J) * t);
-                const float x_offset = lattice_offset - static_cast<float>(I);
-                const float y_offset = lattice_offset - static_cast<float>(J);
                 for (int v = 0; v < 9; v += 3) {
                     const float x = world_scale * (model_scale * triangle_slots[k][v] + x_offset);
                     const float y = world_scale * (model_scale * triangle_slots[k][v + 1] + y_offset);
@@ -56,8 +59,6 @@ void scene_cube_lattice(float t) {
                     triangle_slots[draw_slot][v + 1] = turned.y;
                     triangle_slots[draw_slot][v + 2] = turned.z;
                 }
-                const float q = lib_cos(t * static_cast<float>(I));
-                const float yellow = q * q;
                 draw_triangle(draw_slot, yellow, cube_green, 1.0f - yellow);
             }
         }

@@ -1,7 +1,8 @@
 // verify-exact: proves, by trying every float argument, that the drawing's fast routines give exactly
 // what the operations they replace give: fast_cos against lib_cos for |v| <= fast_cos_limit,
-// whole_steps against floor of the float quotient over the carpet folds' ranges, and the colour
-// cube's coordinate from a float's bits against the one worked out in double, for every float.
+// whole_steps and square_steps against floor of the float quotient over the carpet folds' ranges,
+// and the colour cube's coordinate from a float's bits against the one worked out in double, for
+// every float.
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -53,6 +54,12 @@ bool steps_same(float v) {
     return same_float(whole_steps(v, s), static_cast<float>(std::floor(static_cast<double>(v / s))));
 }
 
+template <int step>
+bool square_steps_same(float v) {
+    constexpr float s = static_cast<float>(step);
+    return same_float(square_steps(v, s), static_cast<float>(std::floor(static_cast<double>(v / s))));
+}
+
 // Floats of one sign are in the order of their bit patterns; this walks the patterns first..last.
 void check_bits(std::uint32_t first, std::uint32_t last, bool (*same)(float), count* out) {
     for (std::uint32_t bits = first;; ++bits) {
@@ -92,6 +99,8 @@ int main() {
         {"whole_steps by 300, 0 .. 900", 0.0f, std::nextafter(900.0f, 0.0f), steps_same<300>},
         {"whole_steps by 2, 0 .. 6", 0.0f, 6.0f, steps_same<2>},
         {"whole_steps by 3, 0 .. 6", 0.0f, 6.0f, steps_same<3>},
+        {"square_steps by 2, 0 .. 6", 0.0f, 6.0f, square_steps_same<2>},
+        {"square_steps by 3, 0 .. 6", 0.0f, 6.0f, square_steps_same<3>},
         {"cube coordinate from bits, 0 .. NaN", 0.0f, float_from_bits(0x7fffffffu), coordinate_same},
         {"cube coordinate from bits, -0 .. -NaN", -0.0f, float_from_bits(0xffffffffu), coordinate_same},
     };
