@@ -7,9 +7,25 @@ namespace {
 
 constexpr int unreachable_cost = 1 << 29;
 
+// Counts, rows and columns in a path are at most one past the largest grid's side.
+constexpr int largest_number = grid_max_columns + 1;
+
+// Decimal digits of 0..largest_number, looked up: every path prices several such numbers.
+struct digit_table {
+    unsigned char of[largest_number + 1];
+};
+constexpr digit_table make_digit_table() {
+    digit_table t{};
+    for (int v = 0; v <= largest_number; ++v) t.of[v] = static_cast<unsigned char>(decimal_digits(v));
+    return t;
+}
+constexpr digit_table digit_counts = make_digit_table();
+
+int digits_of(int value) { return value <= largest_number ? digit_counts.of[value] : decimal_digits(value); }
+
 // ESC [ count final, with a count of 1 (the default) left out.
 int counted_cost(int count, const byte_costs& costs) {
-    return costs.escape + 2 + (count == 1 ? 0 : decimal_digits(count));
+    return costs.escape + 2 + (count == 1 ? 0 : digits_of(count));
 }
 
 // A vertical step of `rows` rows (> 0): one row by a two-byte escape (IND, RI or NEL), more by CSI.
@@ -17,7 +33,7 @@ int rows_cost(int rows, const byte_costs& costs) { return rows == 1 ? costs.esca
 
 // ESC [ value final for a 1-based value (row or column), with 1 left out.
 int absolute_cost(int zero_based, const byte_costs& costs) {
-    return costs.escape + 2 + (zero_based == 0 ? 0 : decimal_digits(zero_based + 1));
+    return costs.escape + 2 + (zero_based == 0 ? 0 : digits_of(zero_based + 1));
 }
 
 // ESC [ row ; column H, 1-based, the column left out when it is the first, both for the top left.
@@ -25,7 +41,7 @@ int position_cost(int row, int column, const byte_costs& costs) {
     if (row == 0 && column == 0) {
         return costs.escape + 2;
     }
-    return costs.escape + 2 + decimal_digits(row + 1) + (column > 0 ? 1 + decimal_digits(column + 1) : 0);
+    return costs.escape + 2 + digits_of(row + 1) + (column > 0 ? 1 + digits_of(column + 1) : 0);
 }
 
 char* put_counted(char* out, int count, char final) {

@@ -214,9 +214,11 @@ char* put_resent(char* out, const frame_changes& changes, const stream_pen& pen,
     return out;
 }
 
-// A group's cells on one row that follow each other without a gap.
+// A group's cells on one row that follow each other without a gap, and the paths that reach it from
+// the run before it on its row in each direction, once planned.
 struct cell_run {
     int row, first, last;  // columns first..last
+    cursor_path way[2];    // [direction]: from the neighbour sent before it (unused for a row's entry run)
 };
 
 // The rows of a group: its runs run_list[first_run .. first_run + count - 1], left to right, and the
@@ -224,7 +226,8 @@ struct cell_run {
 struct run_row {
     int first_run, count;
     int direction;
-    int came_from[2];  // for each direction of this row, the best direction of the row before
+    int came_from[2];         // for each direction of this row, the best direction of the row before
+    cursor_path entry[2][2];  // [direction][direction of the row before]: the path to the entry run
 };
 
 cell_run run_list[grid_max_cells];
@@ -243,9 +246,15 @@ int split_runs(const cell_group& g, int columns) {
             continue;
         }
         if (row_count == 0 || run_list[run_count - 1].row != row) {
-            run_rows[row_count++] = {run_count, 0, 0, {0, 0}};
+            run_rows[row_count].first_run = run_count;
+            run_rows[row_count].count = 0;
+            run_rows[row_count].direction = 0;
+            row_count += 1;
         }
-        run_list[run_count++] = {row, column, column};
+        run_list[run_count].row = row;
+        run_list[run_count].first = column;
+        run_list[run_count].last = column;
+        run_count += 1;
         run_rows[row_count - 1].count += 1;
     }
     return row_count;
@@ -258,25 +267,29 @@ cursor_place exit_place(const run_row& r, int d) {
     return {last.row, last.last + 1};
 }
 
-// Cost of the moves between the runs of a row sent in direction d.
+// Cost of the moves between the runs of a row sent in direction d; keeps each path in its run.
 int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, const resend_pricer& pricer) {
     int cost = 0;
     for (int k = 1; k < r.count; ++k) {
         const cell_run& from = run_list[d == 0 ? r.first_run + k - 1 : r.first_run + r.count - k];
-        const cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
-        cost += cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, costs, &pricer).cost;
+        cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
+        to.way[d] = cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, costs, &pricer);
+        cost += to.way[d].cost;
     }
     return cost;
 }
 
 // Chooses for each row of the group whether its runs go left to right or right to left, so that
-// the moves from start through all rows, top to bottom, cost least.
-void plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
+// the moves from start through all rows, top to bottom, cost least, and keeps the paths it priced.
+// Returns false when there is nothing to choose (rows of one run each go left to right, as
+// split_runs left them) and no path was kept. The paths hold while the group is written: the cells
+// they resend are outside the group or not written yet, so they price the same then.
+bool plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
                      const resend_pricer& pricer) {
     bool choice = false;
     for (int i = 0; i < row_count && !choice; ++i) choice = run_rows[i].count > 1;
     if (!choice) {
-        return;  // rows of one run each go left to right, as split_runs left them
+        return false;
     }
     constexpr int unreachable = 1 << 29;
     int cost[2] = {0, unreachable};
@@ -291,8 +304,8 @@ void plan_directions(int row_count, cursor_place start, int columns, const byte_
                     continue;
                 }
                 const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
-                const int total =
-                    cost[before] + cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer).cost + inner;
+                r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer);
+                const int total = cost[before] + r.entry[d][before].cost + inner;
                 if (total < next_cost[d]) {
                     next_cost[d] = total;
                     r.came_from[d] = before;
@@ -307,14 +320,14 @@ void plan_directions(int row_count, cursor_place start, int columns, const byte_
         run_rows[i].direction = d;
         d = run_rows[i].came_from[d];
     }
+    return true;
 }
 
-// Moves to the start of run by the cheapest path and writes its cells.
-char* put_run(char* out, const frame_changes& changes, const cell_run& run, stream_pen& pen,
-              const resend_pricer& pricer) {
+// Moves to the start of run by path and writes its cells.
+char* put_run(char* out, const frame_changes& changes, const cell_run& run, const cursor_path& path,
+              stream_pen& pen) {
     const terminal_grid& next = *changes.next;
     const cursor_place to{run.row, run.first};
-    const cursor_path path = cheapest_path(pen.cursor, to, next.columns, changes.costs, &pricer);
     out = put_path(out, path, pen.cursor, to);
     if (path.horizontal == horizontal_step::resend) {
         out = put_resent(out, changes, pen, to.row, path.from_column, to.column);
@@ -325,6 +338,29 @@ char* put_run(char* out, const frame_changes& changes, const cell_run& run, stre
         pending[index] = 0;
     }
     pen.cursor = {run.row, run.last + 1};
+    return out;
+}
+
+// Writes the runs of a group's rows in their planned directions, each by its kept path when
+// planned, else by the cheapest path from where the cursor is. Returns the end, or nullptr once
+// out passed limit after a run.
+char* put_rows(char* out, const frame_changes& changes, int row_count, bool planned, stream_pen& pen,
+               const resend_pricer& pricer, const char* limit) {
+    for (int i = 0; i < row_count; ++i) {
+        const run_row& r = run_rows[i];
+        const int before = i > 0 ? run_rows[i - 1].direction : 0;
+        for (int k = 0; k < r.count; ++k) {
+            const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
+            const cursor_path path =
+                !planned ? cheapest_path(pen.cursor, {run.row, run.first}, changes.next->columns, changes.costs, &pricer)
+                : k == 0 ? r.entry[r.direction][before]
+                         : run.way[r.direction];
+            out = put_run(out, changes, run, path, pen);
+            if (out > limit) {
+                return nullptr;
+            }
+        }
+    }
     return out;
 }
 
@@ -344,16 +380,10 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
         const resend_context context{&changes, pen.fg, pen.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);
-        plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);
-        for (int i = 0; i < row_count; ++i) {
-            const run_row& r = run_rows[i];
-            for (int k = 0; k < r.count; ++k) {
-                const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
-                out = put_run(out, changes, run, pen, pricer);
-                if (out > limit) {
-                    return nullptr;
-                }
-            }
+        const bool planned = plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);
+        out = put_rows(out, changes, row_count, planned, pen, pricer, limit);
+        if (out == nullptr) {
+            return nullptr;
         }
     }
     return out > limit ? nullptr : out;
