@@ -81,39 +81,55 @@ char* put_position(char* out, int row, int column) {
 }
 
 // The cheapest horizontal step from column x (columns: pending wrap) to `to` on row to.row; of
-// equal costs the first offered. resend is priced only when its cells, at least 1 each, could cost
-// less than bound.
+// equal costs the first offered (forward, resend; backspaces, back; carriage return; to_column).
+// resend is priced only when its cells, at least 1 each, could cost less than bound. Inline, as
+// every path search makes up to two of these.
 struct horizontal_choice {
     horizontal_step step;
     int cost;
 };
 
-horizontal_choice cheapest_horizontal(int x, cursor_place to, int columns, const byte_costs& costs,
-                                      const resend_pricer* pricer, int bound) {
-    const bool pending = x >= columns;
-    if (!pending && x == to.column) {
-        return {horizontal_step::none, 0};
-    }
+inline horizontal_choice cheapest_horizontal(int x, cursor_place to, int columns, const byte_costs& costs,
+                                             const resend_pricer* pricer, int bound) {
     horizontal_choice best{horizontal_step::none, unreachable_cost};
-    auto offer = [&best](horizontal_step step, int cost) {
-        if (cost < best.cost) best = {step, cost};
-    };
-    if (!pending && to.column > x) {
-        offer(horizontal_step::forward, counted_cost(to.column - x, costs));
-        if (pricer != nullptr && to.column - x < bound) {
-            const int cost = pricer->price(pricer->context, to.row, x, to.column);
-            if (cost >= 0) offer(horizontal_step::resend, cost);
+    if (x < columns) {
+        if (x == to.column) {
+            return {horizontal_step::none, 0};
+        }
+        if (to.column > x) {
+            const int n = to.column - x;
+            best = {horizontal_step::forward, counted_cost(n, costs)};
+            if (pricer != nullptr && n < bound) {
+                const int cost = pricer->price(pricer->context, to.row, x, to.column);
+                if (cost >= 0 && cost < best.cost) best = {horizontal_step::resend, cost};
+            }
+        } else {
+            const int n = x - to.column;
+            const int back = counted_cost(n, costs);
+            best = n * costs.control <= back ? horizontal_choice{horizontal_step::backspaces, n * costs.control}
+                                             : horizontal_choice{horizontal_step::back, back};
         }
     }
-    if (!pending && to.column < x) {
-        offer(horizontal_step::backspaces, (x - to.column) * costs.control);
-        offer(horizontal_step::back, counted_cost(x - to.column, costs));
+    if (to.column == 0 && costs.control < best.cost) {
+        best = {horizontal_step::carriage_return, costs.control};
     }
-    if (to.column == 0) {
-        offer(horizontal_step::carriage_return, costs.control);
+    const int absolute = absolute_cost(to.column, costs);
+    if (absolute < best.cost) {
+        best = {horizontal_step::to_column, absolute};
     }
-    offer(horizontal_step::to_column, absolute_cost(to.column, costs));
     return best;
+}
+
+// Takes vertical step `vertical` of cost `spent` then horizontal step h from column x when that
+// costs less than best.
+inline void offer_path(cursor_path& best, vertical_step vertical, int spent, int x, const horizontal_choice& h) {
+    if (spent + h.cost < best.cost) {
+        best.full_position = false;
+        best.vertical = vertical;
+        best.horizontal = h.step;
+        best.from_column = x;
+        best.cost = spent + h.cost;
+    }
 }
 
 }  // namespace
@@ -127,17 +143,14 @@ cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const
     if (from.row < 0 || from.column < 0) {
         return best;
     }
-    // Each vertical step leaves the cursor in the same column or the first; the horizontal step
-    // from there is found once and joined to each vertical step in turn, a later one only when cheaper.
-    auto offer = [&best](vertical_step vertical, int spent, int x, const horizontal_choice& h) {
-        if (spent + h.cost < best.cost) best = {false, vertical, h.step, x, spent + h.cost};
-    };
     const int rows_down = to.row - from.row;
     if (rows_down == 0) {
-        offer(vertical_step::none, 0, from.column,
-              cheapest_horizontal(from.column, to, columns, costs, pricer, best.cost));
+        offer_path(best, vertical_step::none, 0, from.column,
+                   cheapest_horizontal(from.column, to, columns, costs, pricer, best.cost));
         return best;
     }
+    // Each vertical step leaves the cursor in the same column or the first; the horizontal step
+    // from there is found once and joined to each vertical step in turn, a later one only when cheaper.
     const int vertical = rows_cost(rows_down > 0 ? rows_down : -rows_down, costs);
     const int to_row = absolute_cost(to.row, costs);
     const int line = rows_down > 0 ? vertical : counted_cost(-rows_down, costs);
@@ -145,9 +158,9 @@ cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const
     const horizontal_choice same =
         cheapest_horizontal(from.column, to, columns, costs, pricer, best.cost - least_same_column);
     const horizontal_choice first = cheapest_horizontal(0, to, columns, costs, pricer, best.cost - line);
-    offer(rows_down > 0 ? vertical_step::down : vertical_step::up, vertical, from.column, same);
-    offer(rows_down > 0 ? vertical_step::next_line : vertical_step::previous_line, line, 0, first);
-    offer(vertical_step::to_row, to_row, from.column, same);
+    offer_path(best, rows_down > 0 ? vertical_step::down : vertical_step::up, vertical, from.column, same);
+    offer_path(best, rows_down > 0 ? vertical_step::next_line : vertical_step::previous_line, line, 0, first);
+    offer_path(best, vertical_step::to_row, to_row, from.column, same);
     return best;
 }
 
