@@ -132,25 +132,21 @@ inline void offer_path(cursor_path& best, vertical_step vertical, int spent, int
     }
 }
 
-}  // namespace
-
-cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const byte_costs& costs,
-                          const resend_pricer* pricer) {
-    if (from.row == to.row && from.column == to.column) {
-        return {false, vertical_step::none, horizontal_step::none, from.column, 0};
-    }
+// The cheapest path from column x of to.row to `to` (x != to.column, or x pending wrap).
+cursor_path path_along_row(int x, cursor_place to, int columns, const byte_costs& costs,
+                           const resend_pricer* pricer) {
     cursor_path best{true, vertical_step::none, horizontal_step::none, 0, position_cost(to.row, to.column, costs)};
-    if (from.row < 0 || from.column < 0) {
-        return best;
-    }
-    const int rows_down = to.row - from.row;
-    if (rows_down == 0) {
-        offer_path(best, vertical_step::none, 0, from.column,
-                   cheapest_horizontal(from.column, to, columns, costs, pricer, best.cost));
-        return best;
-    }
+    offer_path(best, vertical_step::none, 0, x, cheapest_horizontal(x, to, columns, costs, pricer, best.cost));
+    return best;
+}
+
+// The cheapest path from `from` to `to` on another row.
+cursor_path path_across_rows(cursor_place from, cursor_place to, int columns, const byte_costs& costs,
+                             const resend_pricer* pricer) {
+    cursor_path best{true, vertical_step::none, horizontal_step::none, 0, position_cost(to.row, to.column, costs)};
     // Each vertical step leaves the cursor in the same column or the first; the horizontal step
     // from there is found once and joined to each vertical step in turn, a later one only when cheaper.
+    const int rows_down = to.row - from.row;
     const int vertical = rows_cost(rows_down > 0 ? rows_down : -rows_down, costs);
     const int to_row = absolute_cost(to.row, costs);
     const int line = rows_down > 0 ? vertical : counted_cost(-rows_down, costs);
@@ -162,6 +158,22 @@ cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const
     offer_path(best, rows_down > 0 ? vertical_step::next_line : vertical_step::previous_line, line, 0, first);
     offer_path(best, vertical_step::to_row, to_row, from.column, same);
     return best;
+}
+
+}  // namespace
+
+cursor_path cheapest_path(cursor_place from, cursor_place to, int columns, const byte_costs& costs,
+                          const resend_pricer* pricer) {
+    if (from.row == to.row && from.column == to.column) {
+        return {false, vertical_step::none, horizontal_step::none, from.column, 0};
+    }
+    if (from.row < 0 || from.column < 0) {
+        return {true, vertical_step::none, horizontal_step::none, 0, position_cost(to.row, to.column, costs)};
+    }
+    if (from.row == to.row) {
+        return path_along_row(from.column, to, columns, costs, pricer);
+    }
+    return path_across_rows(from, to, columns, costs, pricer);
 }
 
 char* put_path(char* out, const cursor_path& path, cursor_place from, cursor_place to) {
