@@ -292,6 +292,8 @@ bool plan_directions(int row_count, cursor_place start, int columns, const byte_
         return false;
     }
     constexpr int unreachable = 1 << 29;
+    // Every move to another row takes at least an escape and one byte (IND, RI or NEL).
+    const int least_row_change = costs.escape + 1;
     int cost[2] = {0, unreachable};
     for (int i = 0; i < row_count; ++i) {
         run_row& r = run_rows[i];
@@ -299,14 +301,22 @@ bool plan_directions(int row_count, cursor_place start, int columns, const byte_
         for (int d = 0; d < (r.count > 1 ? 2 : 1); ++d) {
             const cell_run& entry = entry_run(r, d);
             const int inner = inner_cost(r, d, columns, costs, pricer);
-            for (int before = 0; before < 2; ++before) {
+            // The row before's cheaper direction is tried first; the other one needs a path only
+            // when even the least move to another row could make it win (on a tie direction 0 wins).
+            const int first_before = cost[1] < cost[0] ? 1 : 0;
+            for (int n = 0; n < 2; ++n) {
+                const int before = n == 0 ? first_before : 1 - first_before;
                 if (cost[before] >= unreachable) {
+                    continue;
+                }
+                const int least = cost[before] + least_row_change + inner;
+                if (n == 1 && (least > next_cost[d] || (least == next_cost[d] && before == 1))) {
                     continue;
                 }
                 const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
                 r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer);
                 const int total = cost[before] + r.entry[d][before].cost + inner;
-                if (total < next_cost[d]) {
+                if (total < next_cost[d] || (total == next_cost[d] && before == 0)) {
                     next_cost[d] = total;
                     r.came_from[d] = before;
                 }
