@@ -82,8 +82,8 @@ char* put_position(char* out, int row, int column) {
 
 // The cheapest horizontal step from column x (columns: pending wrap) to `to` on row to.row; of
 // equal costs the first offered (forward, resend; backspaces, back; carriage return; to_column).
-// resend is priced only when its cells, at least 1 each, could cost less than bound. Inline, as
-// every path search makes up to two of these.
+// resend is priced only when its cells, at least 1 each, could cost less than bound and than the
+// forward step. Inline, as every path search makes up to two of these.
 struct horizontal_choice {
     horizontal_step step;
     int cost;
@@ -99,7 +99,7 @@ inline horizontal_choice cheapest_horizontal(int x, cursor_place to, int columns
         if (to.column > x) {
             const int n = to.column - x;
             best = {horizontal_step::forward, counted_cost(n, costs)};
-            if (pricer != nullptr && n < bound) {
+            if (pricer != nullptr && n < bound && n < best.cost) {
                 const int cost = pricer->price(pricer->context, to.row, x, to.column);
                 if (cost >= 0 && cost < best.cost) best = {horizontal_step::resend, cost};
             }

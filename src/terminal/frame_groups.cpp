@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -122,7 +123,7 @@ int build_groups(const frame_changes& changes) {
         group_cells[g.first + g.count++] = changes.cells[k];
     }
     const int cells = next.columns * next.rows;
-    for (int i = 0; i < cells; ++i) pending[i] = changes.changed[i];
+    std::memcpy(pending, changes.changed, static_cast<std::size_t>(cells));
     return group_count;
 }
 
@@ -192,8 +193,7 @@ int resend_price(const void* context, int row, int from_column, int to_column) {
         if (ink.fg != c.fg || ink.bg != c.bg) {
             return -1;
         }
-        char scratch[character_max_bytes];
-        cost += text_cost(c.changes->costs, scratch, put_character(scratch, ink.character, c.changes->charset));
+        cost += character_cost(c.changes->costs, ink.character, c.changes->charset);
     }
     return cost;
 }
