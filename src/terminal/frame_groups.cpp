@@ -12,7 +12,8 @@ namespace {
 // whatever foreground the pen has.
 struct cell_group {
     terminal_colour fg, bg;
-    int first, count;  // group_cells[first .. first + count - 1], ascending
+    int first, count;    // group_cells[first .. first + count - 1], ascending
+    cursor_place start;  // the group's first cell
 };
 
 // Colour pair -> group, open addressing; a slot is in use when its stamp is the current frame's.
@@ -66,7 +67,7 @@ int group_of_pair(terminal_colour fg, terminal_colour bg, std::uint32_t mask, in
     }
     const int g = group_count++;
     slots[slot] = {fg, bg, frame_stamp, g};
-    groups[g] = {fg, bg, 0, 0};
+    groups[g] = {fg, bg, 0, 0, {0, 0}};
     if (fg != any_colour) {
         const std::uint32_t plain = find_slot(any_colour, bg, mask);
         if (slots[plain].stamp != frame_stamp) {
@@ -137,6 +138,10 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         });
         return;
     }
+    for (int g = 0; g < group_count; ++g) {
+        const int cell = group_cells[groups[g].first];
+        groups[g].start = {cell / columns, cell % columns};
+    }
     terminal_colour fg = pen.fg;
     terminal_colour bg = pen.bg;
     cursor_place cursor = pen.cursor;
@@ -145,8 +150,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         int best_cost = 1 << 30;
         for (int k = n; k < group_count; ++k) {
             const cell_group& g = groups[group_order[k]];
-            const int cell = group_cells[g.first];
-            const cursor_place to{cell / columns, cell % columns};
+            const cursor_place to = g.start;
             // A move to another row takes an escape sequence, one along the row at least a byte:
             // a group that can't beat the best even so needs no path.
             const int sgr = sgr_cost(costs, fg, bg, group_fg(g, fg, bg), g.bg);
