@@ -55,7 +55,10 @@ frame_changes find_changes(const terminal_grid& next, terminal_charset charset, 
             continue;
         }
         for (int column = 0; column < columns; ++column) {
-            const bool changed = full || shown[column] != cells[column];
+            // Without branches: about half the cells of a row change, in no order a branch could learn.
+            const std::uint32_t differ = (shown[column].character ^ cells[column].character) |
+                                         (shown[column].fg ^ cells[column].fg) | (shown[column].bg ^ cells[column].bg);
+            const bool changed = full || differ != 0;
             changed_flags[row_start + column] = changed ? 1 : 0;
             changed_cells[count] = row_start + column;
             count += changed ? 1 : 0;

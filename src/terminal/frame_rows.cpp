@@ -75,11 +75,13 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
                      ? pen.cursor.column + pen.cursor.row * next.columns
                      : -1;
     long floor = 0;
+    int row_end = next.columns;  // the first cell after the row of the change at hand (indices ascend)
     for (int k = 0; k < changes.count; ++k) {
         const int index = changes.cells[k];
         const terminal_cell& cell = next.cells[index];
         floor += index != cursor ? 1 : 0;  // any move or resend takes at least one byte
-        cursor = (index + 1) % next.columns != 0 ? index + 1 : -1;
+        while (index >= row_end) row_end += next.columns;
+        cursor = index + 1 != row_end ? index + 1 : -1;
         if (cell.fg == any_colour) {
             floor += 1;
             fg = unknown_colour;
