@@ -241,10 +241,17 @@ run_row run_rows[grid_max_rows];
 int split_runs(const cell_group& g, int columns) {
     int run_count = 0;
     int row_count = 0;
+    int row = 0;
+    int row_start = 0;
+    int row_end = 0;  // the cells ascend, so the row needs finding only when they pass its end
     for (int k = g.first; k < g.first + g.count; ++k) {
         const int index = group_cells[k];
-        const int row = index / columns;
-        const int column = index % columns;
+        if (index >= row_end) {
+            row = index / columns;
+            row_start = row * columns;
+            row_end = row_start + columns;
+        }
+        const int column = index - row_start;
         if (run_count > 0 && run_list[run_count - 1].row == row && run_list[run_count - 1].last + 1 == column) {
             run_list[run_count - 1].last = column;
             continue;
