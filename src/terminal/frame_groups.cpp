@@ -272,7 +272,9 @@ int split_runs(const cell_group& g, int columns) {
 }
 
 // The run that a row sent in direction d starts with, and the place it leaves the cursor.
-const cell_run& entry_run(const run_row& r, int d) { return run_list[d == 0 ? r.first_run : r.first_run + r.count - 1]; }
+const cell_run& entry_run(const run_row& r, int d) {
+    return run_list[d == 0 ? r.first_run : r.first_run + r.count - 1];
+}
 cursor_place exit_place(const run_row& r, int d) {
     const cell_run& last = run_list[d == 0 ? r.first_run + r.count - 1 : r.first_run];
     return {last.row, last.last + 1};
@@ -372,10 +374,11 @@ char* put_rows(char* out, const frame_changes& changes, int row_count, bool plan
         const int before = i > 0 ? run_rows[i - 1].direction : 0;
         for (int k = 0; k < r.count; ++k) {
             const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
-            const cursor_path path =
-                !planned ? cheapest_path(pen.cursor, {run.row, run.first}, changes.next->columns, changes.costs, &pricer)
-                : k == 0 ? r.entry[r.direction][before]
-                         : run.way[r.direction];
+            const cursor_place to{run.row, run.first};
+            const int columns = changes.next->columns;
+            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, changes.costs, &pricer)
+                                     : k == 0 ? r.entry[r.direction][before]
+                                              : run.way[r.direction];
             out = put_run(out, changes, run, path, pen);
             if (out > limit) {
                 return nullptr;
