@@ -135,6 +135,20 @@ inline void offer_path(cursor_path& best, vertical_step vertical, int spent, int
 // The cheapest path from column x of to.row to `to` (x != to.column, or x pending wrap).
 cursor_path path_along_row(int x, cursor_place to, int columns, const byte_costs& costs,
                            const resend_pricer* pricer) {
+    if (x < to.column) {
+        // Forward along the row nothing beats CUF or a resend: CHA names a column at least as
+        // large as the count, and CUP names the row besides.
+        const int n = to.column - x;
+        cursor_path path{false, vertical_step::none, horizontal_step::forward, x, counted_cost(n, costs)};
+        if (pricer != nullptr && n < path.cost) {
+            const int cost = pricer->price(pricer->context, to.row, x, to.column);
+            if (cost >= 0 && cost < path.cost) {
+                path.horizontal = horizontal_step::resend;
+                path.cost = cost;
+            }
+        }
+        return path;
+    }
     cursor_path best{true, vertical_step::none, horizontal_step::none, 0, position_cost(to.row, to.column, costs)};
     offer_path(best, vertical_step::none, 0, x, cheapest_horizontal(x, to, columns, costs, pricer, best.cost));
     return best;
