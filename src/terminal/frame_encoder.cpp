@@ -39,16 +39,30 @@ int clip(int value, int limit) {
     return value < limit ? value : limit;
 }
 
-// Lists the cells of next that differ from what screen shows (all of them when full).
+static_assert(sizeof(terminal_cell) == 3 * sizeof(std::uint32_t), "terminal cells compare as plain bytes");
+
+// Lists the cells of next that differ from what screen shows (all of them when full). A row that
+// is the same as shown, as many are at high frame rates, is passed over by one comparison.
 frame_changes find_changes(const terminal_grid& next, terminal_charset charset, const terminal_screen& screen,
                            bool full, const byte_costs& costs) {
-    const int cells = screen.shown.columns * screen.shown.rows;
+    const int columns = screen.shown.columns;
     int count = 0;
-    for (int i = 0; i < cells; ++i) {
-        const bool changed = full || screen.shown.cells[i] != next.cells[i];
-        changed_flags[i] = changed ? 1 : 0;
-        changed_cells[count] = i;
-        count += changed ? 1 : 0;
+    for (int row_start = 0; row_start < columns * screen.shown.rows; row_start += columns) {
+        const terminal_cell* shown = screen.shown.cells + row_start;
+        const terminal_cell* cells = next.cells + row_start;
+        if (!full && std::memcmp(shown, cells, sizeof(terminal_cell) * static_cast<std::size_t>(columns)) == 0) {
+            std::memset(changed_flags + row_start, 0, static_cast<std::size_t>(columns));
+            continue;
+        }
+        for (int column = 0; column < columns; ++column) {
+            // Without branches: about half the cells of a row change, in no order a branch could learn.
+            const std::uint32_t differ = (shown[column].character ^ cells[column].character) |
+                                         (shown[column].fg ^ cells[column].fg) | (shown[column].bg ^ cells[column].bg);
+            const bool changed = full || differ != 0;
+            changed_flags[row_start + column] = changed ? 1 : 0;
+            changed_cells[count] = row_start + column;
+            count += changed ? 1 : 0;
+        }
     }
     return {&next, charset, changed_cells, count, changed_flags, costs};
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -11,7 +12,8 @@ namespace {
 // whatever foreground the pen has.
 struct cell_group {
     terminal_colour fg, bg;
-    int first, count;  // group_cells[first .. first + count - 1], ascending
+    int first, count;    // group_cells[first .. first + count - 1], ascending
+    cursor_place start;  // the group's first cell
 };
 
 // Colour pair -> group, open addressing; a slot is in use when its stamp is the current frame's.
@@ -65,7 +67,7 @@ int group_of_pair(terminal_colour fg, terminal_colour bg, std::uint32_t mask, in
     }
     const int g = group_count++;
     slots[slot] = {fg, bg, frame_stamp, g};
-    groups[g] = {fg, bg, 0, 0};
+    groups[g] = {fg, bg, 0, 0, {0, 0}};
     if (fg != any_colour) {
         const std::uint32_t plain = find_slot(any_colour, bg, mask);
         if (slots[plain].stamp != frame_stamp) {
@@ -122,7 +124,7 @@ int build_groups(const frame_changes& changes) {
         group_cells[g.first + g.count++] = changes.cells[k];
     }
     const int cells = next.columns * next.rows;
-    for (int i = 0; i < cells; ++i) pending[i] = changes.changed[i];
+    std::memcpy(pending, changes.changed, static_cast<std::size_t>(cells));
     return group_count;
 }
 
@@ -136,6 +138,10 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         });
         return;
     }
+    for (int g = 0; g < group_count; ++g) {
+        const int cell = group_cells[groups[g].first];
+        groups[g].start = {cell / columns, cell % columns};
+    }
     terminal_colour fg = pen.fg;
     terminal_colour bg = pen.bg;
     cursor_place cursor = pen.cursor;
@@ -144,8 +150,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         int best_cost = 1 << 30;
         for (int k = n; k < group_count; ++k) {
             const cell_group& g = groups[group_order[k]];
-            const int cell = group_cells[g.first];
-            const cursor_place to{cell / columns, cell % columns};
+            const cursor_place to = g.start;
             // A move to another row takes an escape sequence, one along the row at least a byte:
             // a group that can't beat the best even so needs no path.
             const int sgr = sgr_cost(costs, fg, bg, group_fg(g, fg, bg), g.bg);
@@ -192,8 +197,7 @@ int resend_price(const void* context, int row, int from_column, int to_column) {
         if (ink.fg != c.fg || ink.bg != c.bg) {
             return -1;
         }
-        char scratch[character_max_bytes];
-        cost += text_cost(c.changes->costs, scratch, put_character(scratch, ink.character, c.changes->charset));
+        cost += character_cost(c.changes->costs, ink.character, c.changes->charset);
     }
     return cost;
 }
@@ -214,9 +218,11 @@ char* put_resent(char* out, const frame_changes& changes, const stream_pen& pen,
     return out;
 }
 
-// A group's cells on one row that follow each other without a gap.
+// A group's cells on one row that follow each other without a gap, and the paths that reach it from
+// the run before it on its row in each direction, once planned.
 struct cell_run {
     int row, first, last;  // columns first..last
+    cursor_path way[2];    // [direction]: from the neighbour sent before it (unused for a row's entry run)
 };
 
 // The rows of a group: its runs run_list[first_run .. first_run + count - 1], left to right, and the
@@ -224,7 +230,8 @@ struct cell_run {
 struct run_row {
     int first_run, count;
     int direction;
-    int came_from[2];  // for each direction of this row, the best direction of the row before
+    int came_from[2];         // for each direction of this row, the best direction of the row before
+    cursor_path entry[2][2];  // [direction][direction of the row before]: the path to the entry run
 };
 
 cell_run run_list[grid_max_cells];
@@ -234,51 +241,72 @@ run_row run_rows[grid_max_rows];
 int split_runs(const cell_group& g, int columns) {
     int run_count = 0;
     int row_count = 0;
+    int row = 0;
+    int row_start = 0;
+    int row_end = 0;  // the cells ascend, so the row needs finding only when they pass its end
     for (int k = g.first; k < g.first + g.count; ++k) {
         const int index = group_cells[k];
-        const int row = index / columns;
-        const int column = index % columns;
+        if (index >= row_end) {
+            row = index / columns;
+            row_start = row * columns;
+            row_end = row_start + columns;
+        }
+        const int column = index - row_start;
         if (run_count > 0 && run_list[run_count - 1].row == row && run_list[run_count - 1].last + 1 == column) {
             run_list[run_count - 1].last = column;
             continue;
         }
         if (row_count == 0 || run_list[run_count - 1].row != row) {
-            run_rows[row_count++] = {run_count, 0, 0, {0, 0}};
+            run_rows[row_count].first_run = run_count;
+            run_rows[row_count].count = 0;
+            run_rows[row_count].direction = 0;
+            row_count += 1;
         }
-        run_list[run_count++] = {row, column, column};
+        run_list[run_count].row = row;
+        run_list[run_count].first = column;
+        run_list[run_count].last = column;
+        run_count += 1;
         run_rows[row_count - 1].count += 1;
     }
     return row_count;
 }
 
 // The run that a row sent in direction d starts with, and the place it leaves the cursor.
-const cell_run& entry_run(const run_row& r, int d) { return run_list[d == 0 ? r.first_run : r.first_run + r.count - 1]; }
+const cell_run& entry_run(const run_row& r, int d) {
+    return run_list[d == 0 ? r.first_run : r.first_run + r.count - 1];
+}
 cursor_place exit_place(const run_row& r, int d) {
     const cell_run& last = run_list[d == 0 ? r.first_run + r.count - 1 : r.first_run];
     return {last.row, last.last + 1};
 }
 
-// Cost of the moves between the runs of a row sent in direction d.
+// Cost of the moves between the runs of a row sent in direction d; keeps each path in its run.
 int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, const resend_pricer& pricer) {
     int cost = 0;
     for (int k = 1; k < r.count; ++k) {
         const cell_run& from = run_list[d == 0 ? r.first_run + k - 1 : r.first_run + r.count - k];
-        const cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
-        cost += cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, costs, &pricer).cost;
+        cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
+        to.way[d] = cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, costs, &pricer);
+        cost += to.way[d].cost;
     }
     return cost;
 }
 
 // Chooses for each row of the group whether its runs go left to right or right to left, so that
-// the moves from start through all rows, top to bottom, cost least.
-void plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
+// the moves from start through all rows, top to bottom, cost least, and keeps the paths it priced.
+// Returns false when there is nothing to choose (rows of one run each go left to right, as
+// split_runs left them) and no path was kept. The paths hold while the group is written: the cells
+// they resend are outside the group or not written yet, so they price the same then.
+bool plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
                      const resend_pricer& pricer) {
     bool choice = false;
     for (int i = 0; i < row_count && !choice; ++i) choice = run_rows[i].count > 1;
     if (!choice) {
-        return;  // rows of one run each go left to right, as split_runs left them
+        return false;
     }
     constexpr int unreachable = 1 << 29;
+    // Every move to another row takes at least an escape and one byte (IND, RI or NEL).
+    const int least_row_change = costs.escape + 1;
     int cost[2] = {0, unreachable};
     for (int i = 0; i < row_count; ++i) {
         run_row& r = run_rows[i];
@@ -286,14 +314,22 @@ void plan_directions(int row_count, cursor_place start, int columns, const byte_
         for (int d = 0; d < (r.count > 1 ? 2 : 1); ++d) {
             const cell_run& entry = entry_run(r, d);
             const int inner = inner_cost(r, d, columns, costs, pricer);
-            for (int before = 0; before < 2; ++before) {
+            // The row before's cheaper direction is tried first; the other one needs a path only
+            // when even the least move to another row could make it win (on a tie direction 0 wins).
+            const int first_before = cost[1] < cost[0] ? 1 : 0;
+            for (int n = 0; n < 2; ++n) {
+                const int before = n == 0 ? first_before : 1 - first_before;
                 if (cost[before] >= unreachable) {
                     continue;
                 }
+                const int least = cost[before] + least_row_change + inner;
+                if (n == 1 && (least > next_cost[d] || (least == next_cost[d] && before == 1))) {
+                    continue;
+                }
                 const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
-                const int total =
-                    cost[before] + cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer).cost + inner;
-                if (total < next_cost[d]) {
+                r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer);
+                const int total = cost[before] + r.entry[d][before].cost + inner;
+                if (total < next_cost[d] || (total == next_cost[d] && before == 0)) {
                     next_cost[d] = total;
                     r.came_from[d] = before;
                 }
@@ -307,14 +343,14 @@ void plan_directions(int row_count, cursor_place start, int columns, const byte_
         run_rows[i].direction = d;
         d = run_rows[i].came_from[d];
     }
+    return true;
 }
 
-// Moves to the start of run by the cheapest path and writes its cells.
-char* put_run(char* out, const frame_changes& changes, const cell_run& run, stream_pen& pen,
-              const resend_pricer& pricer) {
+// Moves to the start of run by path and writes its cells.
+char* put_run(char* out, const frame_changes& changes, const cell_run& run, const cursor_path& path,
+              stream_pen& pen) {
     const terminal_grid& next = *changes.next;
     const cursor_place to{run.row, run.first};
-    const cursor_path path = cheapest_path(pen.cursor, to, next.columns, changes.costs, &pricer);
     out = put_path(out, path, pen.cursor, to);
     if (path.horizontal == horizontal_step::resend) {
         out = put_resent(out, changes, pen, to.row, path.from_column, to.column);
@@ -325,6 +361,30 @@ char* put_run(char* out, const frame_changes& changes, const cell_run& run, stre
         pending[index] = 0;
     }
     pen.cursor = {run.row, run.last + 1};
+    return out;
+}
+
+// Writes the runs of a group's rows in their planned directions, each by its kept path when
+// planned, else by the cheapest path from where the cursor is. Returns the end, or nullptr once
+// out passed limit after a run.
+char* put_rows(char* out, const frame_changes& changes, int row_count, bool planned, stream_pen& pen,
+               const resend_pricer& pricer, const char* limit) {
+    for (int i = 0; i < row_count; ++i) {
+        const run_row& r = run_rows[i];
+        const int before = i > 0 ? run_rows[i - 1].direction : 0;
+        for (int k = 0; k < r.count; ++k) {
+            const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
+            const cursor_place to{run.row, run.first};
+            const int columns = changes.next->columns;
+            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, changes.costs, &pricer)
+                                     : k == 0 ? r.entry[r.direction][before]
+                                              : run.way[r.direction];
+            out = put_run(out, changes, run, path, pen);
+            if (out > limit) {
+                return nullptr;
+            }
+        }
+    }
     return out;
 }
 
@@ -344,16 +404,10 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
         const resend_context context{&changes, pen.fg, pen.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);
-        plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);
-        for (int i = 0; i < row_count; ++i) {
-            const run_row& r = run_rows[i];
-            for (int k = 0; k < r.count; ++k) {
-                const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
-                out = put_run(out, changes, run, pen, pricer);
-                if (out > limit) {
-                    return nullptr;
-                }
-            }
+        const bool planned = plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);
+        out = put_rows(out, changes, row_count, planned, pen, pricer, limit);
+        if (out == nullptr) {
+            return nullptr;
         }
     }
     return out > limit ? nullptr : out;

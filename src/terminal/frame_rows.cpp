@@ -22,9 +22,8 @@ char* put_cell(char* out, const terminal_cell& cell, terminal_charset charset, s
 int cell_cost(const frame_changes& changes, const terminal_cell& cell, terminal_colour pen_fg,
               terminal_colour pen_bg) {
     const cell_ink ink = ink_of(cell, pen_fg, pen_bg, changes.charset);
-    char scratch[character_max_bytes];
     return sgr_cost(changes.costs, pen_fg, pen_bg, ink.fg, ink.bg) +
-           text_cost(changes.costs, scratch, put_character(scratch, ink.character, changes.charset));
+           character_cost(changes.costs, ink.character, changes.charset);
 }
 
 // Brings the cursor to the cell `target` at `to`: by the cheapest cursor move, or by sending the
@@ -76,11 +75,13 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
                      ? pen.cursor.column + pen.cursor.row * next.columns
                      : -1;
     long floor = 0;
+    int row_end = next.columns;  // the first cell after the row of the change at hand (indices ascend)
     for (int k = 0; k < changes.count; ++k) {
         const int index = changes.cells[k];
         const terminal_cell& cell = next.cells[index];
         floor += index != cursor ? 1 : 0;  // any move or resend takes at least one byte
-        cursor = (index + 1) % next.columns != 0 ? index + 1 : -1;
+        while (index >= row_end) row_end += next.columns;
+        cursor = index + 1 != row_end ? index + 1 : -1;
         if (cell.fg == any_colour) {
             floor += 1;
             fg = unknown_colour;
@@ -88,11 +89,12 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
             continue;
         }
         // Every colour that differs has to be named on the way, in one sequence or several.
-        if (fg != unknown_colour && bg != unknown_colour) floor += sgr_cost(costs, fg, bg, cell.fg, cell.bg);
+        if (fg != unknown_colour && bg != unknown_colour && (fg != cell.fg || bg != cell.bg)) {
+            floor += sgr_cost(costs, fg, bg, cell.fg, cell.bg);
+        }
         fg = cell.fg;
         bg = cell.bg;
-        char scratch[character_max_bytes];
-        floor += text_cost(costs, scratch, put_character(scratch, cell.character, changes.charset));
+        floor += character_cost(costs, cell.character, changes.charset);
     }
     return floor;
 }

@@ -104,6 +104,16 @@ colour_mode detected_colour_mode(bool truecolor, const char* term, const char* t
 }
 
 char* put_decimal(char* out, int value) {
+    // Counts, rows and columns are mostly below 100: those take no loop.
+    if (value < 10) {
+        *out++ = static_cast<char>('0' + value);
+        return out;
+    }
+    if (value < 100) {
+        *out++ = static_cast<char>('0' + value / 10);
+        *out++ = static_cast<char>('0' + value % 10);
+        return out;
+    }
     char digits[12];
     int n = 0;
     do {

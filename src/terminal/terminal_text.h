@@ -109,6 +109,19 @@ inline char* put_character(char* out, std::uint32_t c, terminal_charset charset)
     return out;
 }
 
+// What put_character's bytes for c cost under costs, without writing them: a byte of a UTF-8
+// sequence above ASCII costs 1, a single byte is priced as text_cost prices it. Inline: the encoder
+// prices a character for every changed cell.
+inline int character_cost(const byte_costs& costs, std::uint32_t c, terminal_charset charset) {
+    if (charset == terminal_charset::utf8 && c >= 0x80) {
+        return c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    const std::uint32_t byte = charset == terminal_charset::utf8 || c <= 0xFF ? c : '?';
+    if (byte == 0x1B) return costs.escape;
+    if (byte < 0x20) return costs.control;
+    return byte == '"' || byte == '\\' ? costs.quote : 1;
+}
+
 // Writes 80 x 50 cells as 50 lines of coloured text in mode's colours, each line ending with an
 // attribute reset and a newline. Returns the bytes written (at most capacity, stopping at a cell
 // boundary). Used by kaxo-frame --ansi.

@@ -70,6 +70,58 @@ axis place_axis(int cells, int per, int room, int drawn) {
     return a;
 }
 
+void fill_cells(terminal_cell* line, int from, int to, const terminal_cell& cell) {
+    for (int column = from; column < to; ++column) line[column] = cell;
+}
+
+// The cell and wide views' look in one colour mode and charset: the 16 console colours as sent, and
+// the character of each code page 437 byte in each column half (in the cell view, the byte's own).
+struct console_look {
+    terminal_colour colours[16];
+    const std::uint32_t* characters[2];
+};
+
+// Characters of the 256 bytes in each charset: [charset][form][byte], form 0 the byte's own
+// character, 1 and 2 the left and right half of the wide view. Filled on first use.
+std::uint32_t character_tables[4][3][256];
+bool character_tables_ready[4];
+
+console_look console_look_of(picture_view view, colour_mode mode, terminal_charset charset) {
+    const int set = static_cast<int>(charset);
+    if (!character_tables_ready[set]) {
+        for (int c = 0; c < 256; ++c) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            character_tables[set][0][c] = cp437_character(byte, charset);
+            character_tables[set][1][c] = cp437_character(wide_character(byte, 0), charset);
+            character_tables[set][2][c] = cp437_character(wide_character(byte, 1), charset);
+        }
+        character_tables_ready[set] = true;
+    }
+    console_look look{};
+    for (int k = 0; k < 16; ++k) look.colours[k] = console_colour(k, mode);
+    const bool wide = view == picture_view::wide;
+    look.characters[0] = character_tables[set][wide ? 1 : 0];
+    look.characters[1] = character_tables[set][wide ? 2 : 0];
+    return look;
+}
+
+// Writes the terminal cells of `count` terminal columns of one picture row of the cell or wide
+// view, from its first shown picture cell on.
+void put_console_cells(const unsigned char* chars, const std::uint16_t* attrs, picture_view view,
+                       const console_look& look, terminal_cell* out, int count) {
+    if (view != picture_view::wide) {
+        for (int i = 0; i < count; ++i) {
+            out[i] = {look.characters[0][chars[i]], look.colours[attrs[i] & 15], look.colours[(attrs[i] >> 4) & 15]};
+        }
+        return;
+    }
+    for (int column = 0; column < count; ++column) {
+        const int i = column / 2;
+        out[column] = {look.characters[column % 2][chars[i]], look.colours[attrs[i] & 15],
+                       look.colours[(attrs[i] >> 4) & 15]};
+    }
+}
+
 }  // namespace
 
 unsigned char wide_character(unsigned char character, int half) {
@@ -114,22 +166,29 @@ void build_view_grid(const unsigned char* chars, const std::uint16_t* attrs, pic
     grid.columns = clip(columns, 1, grid_max_columns);
     grid.rows = clip(rows, 1, grid_max_rows);
     const view_placement p = place_view(view, columns < 1 ? 1 : columns, rows < 1 ? 1 : rows);
-    const int per_cell = columns_per_cell(view);
     const int per_row = cells_per_row(view);
-    const int used_columns = p.shown_columns * per_cell;
+    const int left = lesser(p.left, grid.columns);
+    const int right = lesser(p.left + p.shown_columns * columns_per_cell(view), grid.columns);
     const terminal_cell surround{' ', console_colour(0, mode), console_colour(0, mode)};
+    const console_look look = console_look_of(view, mode, charset);
     for (int row = 0; row < grid.rows; ++row) {
         terminal_cell* line = grid.cells + row * grid.columns;
         const int view_row = row - p.top;
-        const bool picture_line = view_row >= 0 && view_row * per_row < p.shown_rows;
-        for (int column = 0; column < grid.columns; ++column) {
-            const int view_column = column - p.left;
-            if (!picture_line || view_column < 0 || view_column >= used_columns) {
-                line[column] = surround;
-                continue;
-            }
-            line[column] = view_cell(chars, attrs, view, mode, charset, p.first_column + view_column / per_cell,
-                                     p.first_row + view_row * per_row, view_column % per_cell);
+        if (view_row < 0 || view_row * per_row >= p.shown_rows) {
+            fill_cells(line, 0, grid.columns, surround);
+            continue;
         }
+        fill_cells(line, 0, left, surround);
+        const int picture_row = p.first_row + view_row * per_row;
+        if (view == picture_view::blocks) {
+            for (int column = left; column < right; ++column) {
+                line[column] = view_cell(chars, attrs, view, mode, charset, p.first_column + column - left,
+                                         picture_row, 0);
+            }
+        } else {
+            const int first = p.first_column + picture_row * picture_columns;
+            put_console_cells(chars + first, attrs + first, view, look, line + left, right - left);
+        }
+        fill_cells(line, right, grid.columns, surround);
     }
 }

@@ -69,6 +69,24 @@ TEST(Cp437, Utf8FormsAreTheShortestEncodings) {
     }
 }
 
+TEST(Characters, CostWithoutWritingIsTheCostOfTheWrittenBytes) {
+    const std::uint32_t characters[] = {' ',   'A',   '"',   '\\',   0x1B,   0x08,    0x7F,   0xA0,
+                                        0xFF,  0x100, 0x7FF, 0x800, 0x2580, 0xFFFF, 0x10000, 0x10FFFF};
+    const terminal_charset charsets[] = {terminal_charset::utf8, terminal_charset::latin1, terminal_charset::latin9,
+                                         terminal_charset::ascii};
+    const byte_costs prices[] = {raw_byte_costs, {6, 2, 2}, {3, 5, 7}};
+    for (const byte_costs& costs : prices) {
+        for (terminal_charset charset : charsets) {
+            for (std::uint32_t c : characters) {
+                char buffer[character_max_bytes];
+                const char* end = put_character(buffer, c, charset);
+                EXPECT_EQ(character_cost(costs, c, charset), text_cost(costs, buffer, end))
+                    << "U+" << std::hex << c << " charset " << int(charset) << " escape " << costs.escape;
+            }
+        }
+    }
+}
+
 TEST(Colours, TwentyFourBitColoursAreThePaletteTimesFourCapped) {
     for (int k = 0; k < 16; ++k) {
         for (int channel = 0; channel < 3; ++channel) {
