@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "shell/present.h"
 
 namespace {
@@ -11,7 +12,22 @@ constexpr double ms_per_second = 1000.0;
 float show_start_ms = 0.0f;
 frame_pacing show_pacing;
 
-float next_frame_time() { return paced_frame_time(show_pacing, show_start_ms); }
+// The show's next frame: the previous frame's ESC poll is made while waiting for this one's
+// millisecond, so that one wait both sleeps and watches the keyboard, and a key is seen the moment
+// it comes. The first frame has no previous one and starts at once.
+float next_frame_time() {
+    std::uint32_t now = clock_ms();
+    std::uint32_t wait = pacing_wait_ms(show_pacing, now);
+    // A frame that ran past its millisecond: the poll alone, without a wait.
+    if (show_pacing.started && wait == 0 && keyboard_wait_until(now)) poll_escape();
+    while (wait > 0) {
+        if (keyboard_wait_until(now + wait)) poll_escape();
+        now = clock_ms();
+        wait = pacing_wait_ms(show_pacing, now);
+    }
+    pacing_start_frame(show_pacing, now);
+    return frame_time(now, show_start_ms);
+}
 
 void draw_and_present(int phase, float t) {
     draw_phase_frame(phase, t);
@@ -47,9 +63,9 @@ void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms) {
 
 float paced_frame_time(frame_pacing& pacing, float start_ms) {
     std::uint32_t now = clock_ms();
-    // Sleeps, never spins: a wait is at least the rest of the current millisecond.
+    // One sleep to the start of the millisecond the pacing names; never a spin.
     for (std::uint32_t wait = pacing_wait_ms(pacing, now); wait > 0; wait = pacing_wait_ms(pacing, now)) {
-        clock_pause(wait);
+        clock_pause_until(now + wait);
         now = clock_ms();
     }
     pacing_start_frame(pacing, now);
@@ -65,4 +81,5 @@ float timeline_origin_ms(std::uint32_t now_ms, double start_seconds) {
 void run_timeline(double start_seconds) {
     show_start_ms = timeline_origin_ms(clock_ms(), start_seconds);
     run_phases(next_frame_time, draw_and_present);
+    poll_escape();  // the last frame's poll, which no next frame makes
 }
