@@ -12,22 +12,7 @@ constexpr double ms_per_second = 1000.0;
 float show_start_ms = 0.0f;
 frame_pacing show_pacing;
 
-// The show's next frame: the previous frame's ESC poll is made while waiting for this one's
-// millisecond, so that one wait both sleeps and watches the keyboard, and a key is seen the moment
-// it comes. The first frame has no previous one and starts at once.
-float next_frame_time() {
-    std::uint32_t now = clock_ms();
-    std::uint32_t wait = pacing_wait_ms(show_pacing, now);
-    // A frame that ran past its millisecond: the poll alone, without a wait.
-    if (show_pacing.started && wait == 0 && keyboard_wait_until(now)) poll_escape();
-    while (wait > 0) {
-        if (keyboard_wait_until(now + wait)) poll_escape();
-        now = clock_ms();
-        wait = pacing_wait_ms(show_pacing, now);
-    }
-    pacing_start_frame(show_pacing, now);
-    return frame_time(now, show_start_ms);
-}
+float next_frame_time() { return frame_time(await_next_frame(show_pacing), show_start_ms); }
 
 void draw_and_present(int phase, float t) {
     draw_phase_frame(phase, t);
@@ -70,6 +55,20 @@ float paced_frame_time(frame_pacing& pacing, float start_ms) {
     }
     pacing_start_frame(pacing, now);
     return frame_time(now, start_ms);
+}
+
+std::uint32_t await_next_frame(frame_pacing& pacing) {
+    std::uint32_t now = clock_ms();
+    std::uint32_t wait = pacing_wait_ms(pacing, now);
+    // A frame that ran past its millisecond: the poll alone, without a wait.
+    if (pacing.started && wait == 0 && keyboard_wait_until(now)) poll_escape();
+    while (wait > 0) {
+        if (keyboard_wait_until(now + wait)) poll_escape();
+        now = clock_ms();
+        wait = pacing_wait_ms(pacing, now);
+    }
+    pacing_start_frame(pacing, now);
+    return now;
 }
 
 void timeline_limit_fps(int fps_limit) { pacing_reset(show_pacing, fps_limit); }
