@@ -27,11 +27,12 @@ void pacing_reset(frame_pacing& pacing, int fps_limit) {
 
 std::uint32_t pacing_wait_ms(const frame_pacing& pacing, std::uint32_t now_ms) {
     if (!pacing.started) return 0;
-    // The clock has not moved on: the next millisecond brings a new t.
-    if (now_ms == pacing.last_ms) return 1;
+    // Both rules at once, so that one sleep serves them: the limit's due time, and a clock that has
+    // moved on (the next millisecond brings a new t).
     const double now = static_cast<double>(now_ms);
-    if (now >= pacing.due_ms) return 0;
-    return static_cast<std::uint32_t>(std::ceil(pacing.due_ms - now));
+    const std::uint32_t to_due = now >= pacing.due_ms ? 0u : static_cast<std::uint32_t>(std::ceil(pacing.due_ms - now));
+    const std::uint32_t to_new_ms = now_ms == pacing.last_ms ? 1u : 0u;
+    return to_due > to_new_ms ? to_due : to_new_ms;
 }
 
 void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms) {
