@@ -60,6 +60,20 @@ std::uint32_t clock_ms() {
     return elapsed > 0 ? static_cast<std::uint32_t>(elapsed / 1000000) : 0u;
 }
 
+timespec clock_instant_of(std::uint32_t reading) {
+    const std::int64_t at = start_ns() + stopped_ns.load() + static_cast<std::int64_t>(reading) * 1000000;
+    timespec instant;
+    instant.tv_sec = static_cast<time_t>(at / 1000000000);
+    instant.tv_nsec = static_cast<long>(at % 1000000000);
+    return instant;
+}
+
+void clock_pause_until(std::uint32_t reading) {
+    if (clock_ms() >= reading) return;
+    const timespec deadline = clock_instant_of(reading);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
 void clock_pause(std::uint32_t ms) {
     // An absolute deadline, so that signals (a resize, a return from suspension) don't lengthen it.
     timespec deadline;

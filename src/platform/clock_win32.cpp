@@ -26,3 +26,8 @@ const DWORD program_start_ms = start_clock();
 std::uint32_t clock_ms() { return timeGetTime() - program_start_ms; }
 
 void clock_pause(std::uint32_t ms) { Sleep(ms); }
+
+void clock_pause_until(std::uint32_t reading) {
+    const std::uint32_t now = clock_ms();
+    if (reading > now) Sleep(reading - now);
+}

@@ -60,8 +60,11 @@ constexpr int after_show_line_capacity = 192;
 bool opened = false;
 bool on_terminal = false;         // standard output is a terminal
 int modes_fd = -1;                // the terminal whose modes were changed, -1 for none
+pid_t own_group = 0;              // this process's group, which it never leaves
 termios found_modes;              // modes as found
-termios show_modes;               // non-canonical, no echo, no flow control, signals on, reads never wait
+// Non-canonical, no echo, no flow control, signals on, reads never wait, output passed on as it is
+// (the show sends no line ends or tabs, and the kernel then need not look at every byte of a frame).
+termios show_modes;
 // The terminal state and the redo flags in one word, changed by the main thread and by the signal
 // handlers. Every other thread the program starts blocks the handled signals, so the handlers run
 // on the main thread only.
@@ -121,7 +124,7 @@ sigset_t held_signals() {
 bool in_foreground() {
     if (modes_fd < 0) return true;
     const pid_t owner = tcgetpgrp(modes_fd);
-    return owner < 0 || owner == getpgrp();
+    return owner < 0 || owner == own_group;
 }
 
 // Main thread, signals held: puts our screen and modes in force.
@@ -419,6 +422,7 @@ void console_open() {
         return;
     }
     opened = true;
+    own_group = getpgrp();
     on_terminal = isatty(STDOUT_FILENO) == 1;
     // Keys typed on a terminal echo even when nobody reads them, so the output terminal's modes
     // are taken when standard input is not a terminal.
@@ -445,6 +449,7 @@ void console_open() {
         show_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
         // Ctrl+S would stop our output, and with it the frame loop and the ESC poll.
         show_modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+        show_modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
         show_modes.c_cc[VMIN] = 0;
         show_modes.c_cc[VTIME] = 0;
     }
@@ -528,21 +533,21 @@ void console_write_attrs(const std::uint16_t* attrs, int count) {
 }
 
 void console_present() {
-    hold_signals_and(settle_ownership);
-    if (!console_on_terminal()) {
-        return;
-    }
-    // Flags are cleared before acting on them, so a signal in between is seen next frame.
-    if (take_flag(size_changed)) {
-        read_clip();
-    }
-    if (take_flag(screen_lost)) {
-        terminal_screen_forget(shown);
-    }
-    build_grid();
-    const std::size_t count = encode_frame(next_grid, charset, shown, frame_bytes);
-    if (count > 0) raise_flags(sync_on);  // every frame sent opens a synchronized update
-    write_whole_or_end(frame_bytes, count);
+    // The whole frame with the signals held once: a handler acts after the frame is written, and a
+    // frame costs two mask changes rather than one pair for the ownership and another for the write.
+    bool written = true;
+    hold_signals_and([&] {
+        settle_ownership();
+        if (!console_on_terminal()) return;
+        // Flags are cleared before acting on them, so a signal in between is seen next frame.
+        if (take_flag(size_changed)) read_clip();
+        if (take_flag(screen_lost)) terminal_screen_forget(shown);
+        build_grid();
+        const std::size_t count = encode_frame(next_grid, charset, shown, frame_bytes);
+        if (count > 0) raise_flags(sync_on);  // every frame sent opens a synchronized update
+        written = terminal_write_all(frame_bytes, count);
+    });
+    if (!written) terminal_lost();
 }
 
 void console_restore() {

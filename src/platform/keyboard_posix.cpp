@@ -3,11 +3,15 @@
 #include "platform/keyboard.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/clock.h"
+#include "platform/clock_posix.h"
 #include "platform/terminal_posix.h"
 #include "terminal/key_reader.h"
 
@@ -64,6 +68,28 @@ bool read_more(int timeout_ms) {
     if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         input_closed = true;
     }
+    return false;
+}
+
+// Waits until standard input has bytes or the clock reads `reading`. True when bytes came; a hang-up
+// marks the input closed.
+bool input_arrives_by(std::uint32_t reading) {
+    const timespec deadline = clock_instant_of(reading);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec timeout = {0, 0};
+    if (now.tv_sec < deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec < deadline.tv_nsec)) {
+        timeout.tv_sec = deadline.tv_sec - now.tv_sec;
+        timeout.tv_nsec = deadline.tv_nsec - now.tv_nsec;
+        if (timeout.tv_nsec < 0) {
+            timeout.tv_sec -= 1;
+            timeout.tv_nsec += 1000000000;
+        }
+    }
+    pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&in, 1, &timeout, nullptr) <= 0) return false;  // the time has come, or a signal
+    if ((in.revents & POLLIN) != 0) return true;
+    input_closed = (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     return false;
 }
 
@@ -141,4 +167,17 @@ bool keyboard_wait(int timeout_ms) {
     }
     read_more(timeout_ms);
     return !input_closed;
+}
+
+bool keyboard_wait_until(std::uint32_t reading) {
+    if (has_ready_key()) return true;
+    if (input_is_terminal() && !input_closed) {
+        const bool pending = input_start < input_end || key_reader_waiting(reader);
+        // Waiting on the input alone costs no more than a sleep, and sees a key the moment it comes.
+        if (!pending && !input_arrives_by(reading)) return false;
+        // Input is there; it is read only while the keys are ours, and otherwise slept past.
+        if (!input_closed && terminal_keys_ours()) return true;
+    }
+    clock_pause_until(reading);
+    return false;
 }

@@ -1,6 +1,8 @@
 // Keyboard on Windows: the C runtime's _kbhit and _getch, with a lone ESC recognised by its key code.
 #include "platform/keyboard.h"
 
+#include "platform/clock.h"
+
 #include <windows.h>
 #include <conio.h>
 
@@ -47,4 +49,10 @@ int keyboard_get() {
     DWORD read = 0;
     ReadConsoleInputA(console_input(), records, bare_escape, &read);
     return escape_key;
+}
+
+bool keyboard_wait_until(std::uint32_t reading) {
+    if (keyboard_hit()) return true;
+    clock_pause_until(reading);
+    return keyboard_hit();
 }

@@ -21,7 +21,6 @@ void present_frame() {
     console_write_chars(char_plane, plane_cells);
     console_write_attrs(attr_plane, plane_cells);
     console_present();
-    poll_escape();
     update_fps_title();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "shell/present.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr double ms_per_second = 1000.0;
 float show_start_ms = 0.0f;
 frame_pacing show_pacing;
 
-float next_frame_time() { return paced_frame_time(show_pacing, show_start_ms); }
+float next_frame_time() { return frame_time(await_next_frame(show_pacing), show_start_ms); }
 
 void draw_and_present(int phase, float t) {
     draw_phase_frame(phase, t);
@@ -26,11 +27,12 @@ void pacing_reset(frame_pacing& pacing, int fps_limit) {
 
 std::uint32_t pacing_wait_ms(const frame_pacing& pacing, std::uint32_t now_ms) {
     if (!pacing.started) return 0;
-    // The clock has not moved on: the next millisecond brings a new t.
-    if (now_ms == pacing.last_ms) return 1;
+    // Both rules at once, so that one sleep serves them: the limit's due time, and a clock that has
+    // moved on (the next millisecond brings a new t).
     const double now = static_cast<double>(now_ms);
-    if (now >= pacing.due_ms) return 0;
-    return static_cast<std::uint32_t>(std::ceil(pacing.due_ms - now));
+    const std::uint32_t to_due = now >= pacing.due_ms ? 0u : static_cast<std::uint32_t>(std::ceil(pacing.due_ms - now));
+    const std::uint32_t to_new_ms = now_ms == pacing.last_ms ? 1u : 0u;
+    return to_due > to_new_ms ? to_due : to_new_ms;
 }
 
 void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms) {
@@ -47,13 +49,27 @@ void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms) {
 
 float paced_frame_time(frame_pacing& pacing, float start_ms) {
     std::uint32_t now = clock_ms();
-    // Sleeps, never spins: a wait is at least the rest of the current millisecond.
+    // One sleep to the start of the millisecond the pacing names; never a spin.
     for (std::uint32_t wait = pacing_wait_ms(pacing, now); wait > 0; wait = pacing_wait_ms(pacing, now)) {
-        clock_pause(wait);
+        clock_pause_until(now + wait);
         now = clock_ms();
     }
     pacing_start_frame(pacing, now);
     return frame_time(now, start_ms);
+}
+
+std::uint32_t await_next_frame(frame_pacing& pacing) {
+    std::uint32_t now = clock_ms();
+    std::uint32_t wait = pacing_wait_ms(pacing, now);
+    // A frame that ran past its millisecond: the poll alone, without a wait.
+    if (pacing.started && wait == 0 && keyboard_wait_until(now)) poll_escape();
+    while (wait > 0) {
+        if (keyboard_wait_until(now + wait)) poll_escape();
+        now = clock_ms();
+        wait = pacing_wait_ms(pacing, now);
+    }
+    pacing_start_frame(pacing, now);
+    return now;
 }
 
 void timeline_limit_fps(int fps_limit) { pacing_reset(show_pacing, fps_limit); }
@@ -65,4 +81,5 @@ float timeline_origin_ms(std::uint32_t now_ms, double start_seconds) {
 void run_timeline(double start_seconds) {
     show_start_ms = timeline_origin_ms(clock_ms(), start_seconds);
     run_phases(next_frame_time, draw_and_present);
+    poll_escape();  // the last frame's poll, which no next frame makes
 }

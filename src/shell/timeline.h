@@ -28,6 +28,13 @@ void pacing_start_frame(frame_pacing& pacing, std::uint32_t now_ms);
 // the pacing benchmark.
 float paced_frame_time(frame_pacing& pacing, float start_ms);
 
+// The show's wait for its next frame, which is also the previous frame's ESC poll: sleeps until the
+// pacing lets a frame start while watching the keyboard, so that a key is read the moment it comes
+// (ESC ends the process); a frame that ran past its millisecond gets the poll alone. The first frame
+// starts at once, without a poll. Records the start and returns its clock reading. Called by
+// run_timeline before every frame.
+std::uint32_t await_next_frame(frame_pacing& pacing);
+
 // Sets the frame-rate limit of run_timeline (1..1000 frames per second; 0 for none). Called by
 // main before the first run.
 void timeline_limit_fps(int fps_limit);

@@ -1,4 +1,5 @@
-// Clock: monotonic milliseconds, and pauses that last their full time even when signals arrive.
+// Clock: monotonic milliseconds, pauses that last their full time even when signals arrive, and
+// pauses to the start of a given millisecond.
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,15 @@ TEST(Clock, ReadingsNeverGoBackAndFollowTheSystemsMonotonicClock) {
     EXPECT_GE(elapsed, 30u);
     // Whole milliseconds of the same clock, read within the steady interval (two truncations).
     EXPECT_LE(elapsed, static_cast<std::uint32_t>(steady_ms) + 2);
+}
+
+TEST(Clock, PauseUntilEndsOnceTheClockReadsTheGivenMillisecond) {
+    // No signal comes here, so one call is the whole wait.
+    for (const std::uint32_t ahead : {0u, 1u, 2u, 25u}) {
+        const std::uint32_t reading = clock_ms() + ahead;
+        clock_pause_until(reading);
+        EXPECT_GE(clock_ms(), reading) << ahead << " ms ahead";
+    }
 }
 
 TEST(Clock, PauseLastsItsFullTimeWhileSignalsInterruptIt) {

@@ -17,6 +17,7 @@
 #include "platform/terminal_posix.h"
 #include "pty_session.h"
 #include "shell/present.h"
+#include "shell/timeline.h"
 
 namespace {
 
@@ -136,13 +137,16 @@ void script_frames_forever(const job_channel& channel) {
     }
 }
 
-// The show's frame loop: present, poll ESC, title.
+// The show's frame loop: the wait for the frame's millisecond that is also the last frame's ESC
+// poll, then present and title.
 void script_show(const job_channel& channel) {
     start_like_the_shell();
     console_clear();
+    frame_pacing pacing;
+    pacing_reset(pacing, 0);
     for (int n = 0;; ++n) {
+        await_next_frame(pacing);
         present(n % 2 == 0 ? frame_a() : frame_b());
-        poll_escape();
         console_set_title("FPS=0042");
         if (n == 0) channel.say("running");
     }
@@ -204,6 +208,19 @@ void script_keys(const job_channel& channel) {
     }
 }
 
+// One wait that ends at its time, then waits of a minute that input ends: each reports how it ended.
+void script_wait_until(const job_channel& channel) {
+    console_open();
+    const std::uint32_t soon = clock_ms() + 100;
+    const bool came = keyboard_wait_until(soon);
+    channel.say(came ? "input" : clock_ms() >= soon ? "at its time" : "early");
+    for (;;) {
+        if (!keyboard_wait_until(clock_ms() + 60000)) continue;
+        if (!keyboard_hit()) channel.say("no key");
+        while (keyboard_hit()) channel.say("key " + std::to_string(keyboard_get()));
+    }
+}
+
 void script_message_box(const job_channel& channel) {
     start_like_the_shell();
     console_clear();
@@ -244,6 +261,7 @@ TEST_P(ConsoleOnTerminal, ShellSequenceShowsThePlanesAndGivesTheTerminalBackAtEx
     EXPECT_NE(session.output.find("\x1b[22;2t"), std::string::npos) << "title saved before ours is set";
     EXPECT_EQ(session.output.find("\x1b[8;"), std::string::npos) << "no change of window size asked for";
     EXPECT_TRUE(keyboard_modes_taken(session.modes_now()));
+    EXPECT_EQ(session.modes_now().c_oflag & OPOST, 0u) << "output reaches the terminal as it is";
 
     session.go();
     ASSERT_EQ(session.next_report(), "frame a");
@@ -541,6 +559,21 @@ TEST(Keyboard, EscapeIs27UnlessItStartsAnArrowOrFunctionKeyAndNothingIsEchoed) {
     }
     session.drain();
     EXPECT_EQ(session.output.size(), mark) << "typed keys are not echoed";
+}
+
+// The show's wait between frames ends at its time, or as soon as input comes; a terminal's reply
+// wakes it too, but is no key.
+TEST(Keyboard, WaitUntilEndsAtItsTimeOrWhenInputComes) {
+    pty_session session(session_options{}, script_wait_until);
+    EXPECT_EQ(session.next_report(5000), "at its time");
+    const struct {
+        const char* typed;
+        const char* report;
+    } cases[] = {{"q", "key 113"}, {"\x1b[?64;1;2c", "no key"}, {"\x1b", "key 27"}};
+    for (const auto& c : cases) {
+        session.type(c.typed);
+        EXPECT_EQ(session.next_report(5000), c.report) << "typed " << c.typed + (c.typed[0] == 27);
+    }
 }
 
 // Keys typed among the answers while the query waits reach the keyboard, the answers do not.

@@ -209,6 +209,7 @@ TEST(Pacing, LimitKeepsTheMeanRateWithoutBursts) {
     for (const auto& c : cases) {
         const paced_run run = run_paced(c.fps, c.work_ms, 11000);
         EXPECT_NEAR(static_cast<double>(run.starts.size()), static_cast<double>(c.frames_in_10s), 1.0) << c.fps;
+        EXPECT_LE(static_cast<std::size_t>(run.sleeps), run.starts.size()) << c.fps << ": one sleep a frame at most";
         const double interval = 1000.0 / c.fps;
         for (std::size_t i = 1; i < run.starts.size(); ++i) {
             EXPECT_GE(run.starts[i] - run.starts[i - 1], std::floor(interval)) << c.fps << " frame " << i;
