@@ -8,10 +8,14 @@ namespace {
 
 // A colour pair and where its changed cells lie in group_cells. Plain cells (fg any_colour) join
 // the first group of their background, or form one of their own with fg any_colour, which keeps
-// whatever foreground the pen has.
+// whatever foreground the pen has. Where the terminal takes UTF-8, half blocks of one pair of
+// colours form one group whichever way up they are, and plain cells also join a group of half
+// blocks that has their colour on top; such a group's pen is chosen, as ink_of chooses it, from
+// the pen before it.
 struct cell_group {
     terminal_colour fg, bg;
     int first, count;  // group_cells[first .. first + count - 1], ascending
+    terminal_cell look;  // a cell of the group, as ink_of sees it: the group's pen from any pen
 };
 
 // Colour pair -> group, open addressing; a slot is in use when its stamp is the current frame's.
@@ -34,11 +38,18 @@ unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own c
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
 constexpr int greedy_group_limit = 64;
 
-// The foreground the pen takes for group g from the pen (pen_fg, pen_bg): a group of plain cells
-// keeps it when the background stays, else takes its background colour, as ink_of does.
-terminal_colour group_fg(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg) {
-    if (g.fg != any_colour) return g.fg;
-    return pen_bg == g.bg ? pen_fg : g.bg;
+// Half-block pairs are filed under the lesser colour with this bit, the greater one as background,
+// so that both ways up find one group and no pair of other cells finds it.
+constexpr terminal_colour turning_key = 0x80000000u;
+
+// The pen that group g's cells are written with from the pen (pen_fg, pen_bg).
+cell_ink group_pen(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg, terminal_charset charset) {
+    return ink_of(g.look, pen_fg, pen_bg, charset);
+}
+
+// Whether the cell is a half block that may be sent either way up.
+bool turns(const terminal_cell& cell, terminal_charset charset) {
+    return cell.character == upper_half && cell.fg != any_colour && charset == terminal_charset::utf8;
 }
 
 // Slot of a colour pair in the first mask + 1 slots.
@@ -56,28 +67,62 @@ std::uint32_t find_slot(terminal_colour fg, terminal_colour bg, std::uint32_t ma
     return slot;
 }
 
-// The group of colour pair (fg, bg), made when there is none yet. A group of pair (F, B) is also
-// filed under (any_colour, B) unless that pair already has one, so plain cells of background B join it.
-int group_of_pair(terminal_colour fg, terminal_colour bg, std::uint32_t mask, int& group_count) {
-    const std::uint32_t slot = find_slot(fg, bg, mask);
+// Files group g under (any_colour, colour) unless that pair already has one.
+void file_for_plain(terminal_colour colour, int g, std::uint32_t mask) {
+    const std::uint32_t plain = find_slot(any_colour, colour, mask);
+    if (slots[plain].stamp != frame_stamp) {
+        slots[plain] = {any_colour, colour, frame_stamp, g};
+    }
+}
+
+// The group of cell's colour pair, made when there is none yet. A group of pair (F, B) is also
+// filed under (any_colour, B), and a group of half blocks under (any_colour, F) too, unless that
+// pair already has one, so plain cells of that colour join it.
+int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint32_t mask, int& group_count) {
+    const bool turning = turns(cell, charset);
+    const terminal_colour key_fg = !turning ? cell.fg : (cell.fg < cell.bg ? cell.fg : cell.bg) | turning_key;
+    const terminal_colour key_bg = !turning ? cell.bg : cell.fg < cell.bg ? cell.bg : cell.fg;
+    const std::uint32_t slot = find_slot(key_fg, key_bg, mask);
     if (slots[slot].stamp == frame_stamp) {
         return slots[slot].group;
     }
     const int g = group_count++;
-    slots[slot] = {fg, bg, frame_stamp, g};
-    groups[g] = {fg, bg, 0, 0};
-    if (fg != any_colour) {
-        const std::uint32_t plain = find_slot(any_colour, bg, mask);
-        if (slots[plain].stamp != frame_stamp) {
-            slots[plain] = {any_colour, bg, frame_stamp, g};
-        }
-    }
+    slots[slot] = {key_fg, key_bg, frame_stamp, g};
+    groups[g] = {cell.fg, cell.bg, 0, 0, cell};
+    if (cell.fg != any_colour) file_for_plain(cell.bg, g, mask);
+    if (turning) file_for_plain(cell.fg, g, mask);
     return g;
 }
 
-// Sorts the changes into groups: groups[0 .. returned - 1], group_cells filled, pending marked.
-// Plain cells are placed after all others, so that they find a group of their background if any.
-int build_groups(const frame_changes& changes) {
+// Whether group g's pen shows plain cells of colour c whichever way up it is sent.
+bool shows_plain(const cell_group& g, terminal_colour c, terminal_charset charset) {
+    return g.bg == c || (g.fg == c && charset == terminal_charset::utf8);
+}
+
+// For the plain cell changes.cells[k]: the group of the changed cell just left of it, else of the
+// one just right of it, when that group shows its colour (-1 when neither does), so that it joins
+// their run rather than standing alone. A plain neighbour on the right has no group yet.
+int plain_neighbour_group(const frame_changes& changes, int k, int group_count) {
+    const terminal_grid& next = *changes.next;
+    const int index = changes.cells[k];
+    const terminal_colour colour = next.cells[index].bg;
+    const int column = index % next.columns;
+    if (k > 0 && column > 0 && changes.cells[k - 1] == index - 1) {
+        const int g = group_of_change[k - 1];
+        if (g >= 0 && g < group_count && shows_plain(groups[g], colour, changes.charset)) return g;
+    }
+    const bool right = k + 1 < changes.count && column + 1 < next.columns && changes.cells[k + 1] == index + 1;
+    if (right && next.cells[index + 1].fg != any_colour) {
+        const int g = group_of_change[k + 1];
+        if (shows_plain(groups[g], colour, changes.charset)) return g;
+    }
+    return -1;
+}
+
+// Sorts the changes into groups: groups[0 .. returned - 1], group_cells filled, pending marked;
+// turning_groups set when some group's pen may be either way up (half blocks or plain cells in UTF-8).
+// Plain cells are placed after all others, so that they find a group of their colour if any.
+int build_groups(const frame_changes& changes, bool& turning_groups) {
     const terminal_grid& next = *changes.next;
     if (++frame_stamp == 0) {
         for (pair_slot& s : slots) s.stamp = 0;
@@ -95,19 +140,23 @@ int build_groups(const frame_changes& changes) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
         if (cell.fg == any_colour) {
             any_plain = true;
+            turning_groups = turning_groups || changes.charset == terminal_charset::utf8;
             continue;
         }
+        turning_groups = turning_groups || turns(cell, changes.charset);
         const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
         // Most cells share the colours of the one before.
-        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg
+        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg &&
+                                     turns(cell, changes.charset) == turns(before, changes.charset)
                                  ? group_of_change[k - 1]
-                                 : group_of_pair(cell.fg, cell.bg, mask, group_count);
+                                 : group_of_cell(cell, changes.charset, mask, group_count);
         groups[group_of_change[k]].count += 1;
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
         if (cell.fg == any_colour) {
-            group_of_change[k] = group_of_pair(any_colour, cell.bg, mask, group_count);
+            group_of_change[k] = plain_neighbour_group(changes, k, group_count);
+            if (group_of_change[k] < 0) group_of_change[k] = group_of_cell(cell, changes.charset, mask, group_count);
             groups[group_of_change[k]].count += 1;
         }
     }
@@ -126,14 +175,95 @@ int build_groups(const frame_changes& changes) {
     return group_count;
 }
 
+// Groups by one of their colours, for the walk through many groups: each group of half blocks
+// or plain cells is listed under each colour it has, in order of colour; walk_next[k] is the first
+// entry from k on not yet known to be placed, walk_left[k] how many groups of entry k's colour
+// are still to be placed (both kept at the first entry of each colour).
+struct colour_entry {
+    terminal_colour colour;
+    int group;
+};
+colour_entry by_colour[2 * grid_max_cells];
+int walk_next[2 * grid_max_cells];
+int walk_left[2 * grid_max_cells];
+unsigned char placed[grid_max_cells];
+int walked[grid_max_cells];
+
+// The first entry of colour c in by_colour[0 .. count - 1], or -1 when none has it.
+int colour_start(terminal_colour c, int count) {
+    const colour_entry* at = std::lower_bound(by_colour, by_colour + count, c,
+                                              [](const colour_entry& e, terminal_colour v) { return e.colour < v; });
+    return at != by_colour + count && at->colour == c ? static_cast<int>(at - by_colour) : -1;
+}
+
+// The first group of colour c not yet placed, -1 when there is none; start is colour_start's.
+int next_of_colour(int start, int count) {
+    if (start < 0) return -1;
+    int k = walk_next[start];
+    while (k < count && by_colour[k].colour == by_colour[start].colour && placed[by_colour[k].group]) ++k;
+    walk_next[start] = k;
+    return k < count && by_colour[k].colour == by_colour[start].colour ? by_colour[k].group : -1;
+}
+
+// Orders many groups of half blocks and plain cells as a walk through their colours: each next
+// group one that shares a colour with the pen, so that its SGR names one colour, or none; the pen
+// keeps the colour with fewer groups still to come, so that colour's groups are soon all sent. When
+// no group shares a colour with the pen, the walk goes on with the first group left in the order of
+// background, then foreground (group_order as sorted).
+void walk_groups(int group_count, const stream_pen& pen, terminal_charset charset) {
+    int count = 0;
+    for (int g = 0; g < group_count; ++g) {
+        placed[g] = 0;
+        by_colour[count++] = {groups[g].bg, g};
+        if (groups[g].fg != any_colour) by_colour[count++] = {groups[g].fg, g};
+    }
+    std::sort(by_colour, by_colour + count, [](const colour_entry& a, const colour_entry& b) {
+        return a.colour != b.colour ? a.colour < b.colour : a.group < b.group;
+    });
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end < count && by_colour[end].colour == by_colour[k].colour) ++end;
+        walk_next[k] = k;
+        walk_left[k] = end - k;
+        k = end;
+    }
+    terminal_colour fg = pen.fg;
+    terminal_colour bg = pen.bg;
+    int jump = 0;
+    for (int n = 0; n < group_count; ++n) {
+        const int fg_start = fg != unknown_colour ? colour_start(fg, count) : -1;
+        const int bg_start = bg != unknown_colour ? colour_start(bg, count) : -1;
+        const int with_fg = next_of_colour(fg_start, count);
+        const int with_bg = next_of_colour(bg_start, count);
+        int chosen = with_fg >= 0 && (with_bg < 0 || walk_left[fg_start] <= walk_left[bg_start]) ? with_fg : with_bg;
+        if (chosen < 0) {
+            while (placed[group_order[jump]]) ++jump;
+            chosen = group_order[jump];
+        }
+        placed[chosen] = 1;
+        walked[n] = chosen;
+        const cell_group& g = groups[chosen];
+        walk_left[colour_start(g.bg, count)] -= 1;
+        if (g.fg != any_colour) walk_left[colour_start(g.fg, count)] -= 1;
+        const cell_ink to_pen = group_pen(g, fg, bg, charset);
+        fg = to_pen.fg;
+        bg = to_pen.bg;
+    }
+    std::copy(walked, walked + group_count, group_order);
+}
+
 // Orders the groups: from the pen, each next the one whose SGR and path to its first cell cost
-// least; with many groups, by background, then foreground, so that most SGRs name one colour.
-void order_groups(int group_count, const stream_pen& pen, int columns, const byte_costs& costs) {
+// least; with many groups, by background, then foreground, so that most SGRs name one colour, or
+// where the groups are of half blocks as a walk through their colours.
+void order_groups(int group_count, const stream_pen& pen, int columns, const frame_changes& changes,
+                  bool turning_groups) {
+    const byte_costs& costs = changes.costs;
     for (int g = 0; g < group_count; ++g) group_order[g] = g;
     if (group_count > greedy_group_limit) {
         std::sort(group_order, group_order + group_count, [](int a, int b) {
             return groups[a].bg != groups[b].bg ? groups[a].bg < groups[b].bg : groups[a].fg < groups[b].fg;
         });
+        if (turning_groups) walk_groups(group_count, pen, changes.charset);
         return;
     }
     terminal_colour fg = pen.fg;
@@ -148,7 +278,8 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
             const cursor_place to{cell / columns, cell % columns};
             // A move to another row takes an escape sequence, one along the row at least a byte:
             // a group that can't beat the best even so needs no path.
-            const int sgr = sgr_cost(costs, fg, bg, group_fg(g, fg, bg), g.bg);
+            const cell_ink to_pen = group_pen(g, fg, bg, changes.charset);
+            const int sgr = sgr_cost(costs, fg, bg, to_pen.fg, to_pen.bg);
             const int least_move = to.row != cursor.row ? costs.escape + 1 : to.column != cursor.column ? 1 : 0;
             if (sgr + least_move >= best_cost) {
                 continue;
@@ -163,8 +294,9 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         group_order[best] = group_order[n];
         group_order[n] = chosen;
         const cell_group& g = groups[chosen];
-        fg = group_fg(g, fg, bg);
-        bg = g.bg;
+        const cell_ink to_pen = group_pen(g, fg, bg, changes.charset);
+        fg = to_pen.fg;
+        bg = to_pen.bg;
         const int last = group_cells[g.first + g.count - 1];
         cursor = {last / columns, last % columns + 1};
     }
@@ -321,7 +453,8 @@ char* put_run(char* out, const frame_changes& changes, const cell_run& run, stre
     }
     for (int column = run.first; column <= run.last; ++column) {
         const int index = column + run.row * next.columns;
-        out = put_character(out, next.cells[index].character, changes.charset);
+        out = put_character(out, ink_of(next.cells[index], pen.fg, pen.bg, changes.charset).character,
+                            changes.charset);
         pending[index] = 0;
     }
     pen.cursor = {run.row, run.last + 1};
@@ -333,14 +466,15 @@ char* put_run(char* out, const frame_changes& changes, const cell_run& run, stre
 char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit) {
     const terminal_grid& next = *changes.next;
     const int columns = next.columns;
-    const int group_count = build_groups(changes);
-    order_groups(group_count, pen, columns, changes.costs);
+    bool turning_groups = false;
+    const int group_count = build_groups(changes, turning_groups);
+    order_groups(group_count, pen, columns, changes, turning_groups);
     for (int n = 0; n < group_count; ++n) {
         const cell_group& g = groups[group_order[n]];
-        const terminal_colour fg = group_fg(g, pen.fg, pen.bg);
-        out = put_colour_sgr(out, pen.fg, pen.bg, fg, g.bg);
-        pen.fg = fg;
-        pen.bg = g.bg;
+        const cell_ink to_pen = group_pen(g, pen.fg, pen.bg, changes.charset);
+        out = put_colour_sgr(out, pen.fg, pen.bg, to_pen.fg, to_pen.bg);
+        pen.fg = to_pen.fg;
+        pen.bg = to_pen.bg;
         const resend_context context{&changes, pen.fg, pen.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);

@@ -88,11 +88,12 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
             continue;
         }
         // Every colour that differs has to be named on the way, in one sequence or several.
-        if (fg != unknown_colour && bg != unknown_colour) floor += sgr_cost(costs, fg, bg, cell.fg, cell.bg);
-        fg = cell.fg;
-        bg = cell.bg;
+        const cell_ink ink = ink_of(cell, fg, bg, changes.charset);
+        if (fg != unknown_colour && bg != unknown_colour) floor += sgr_cost(costs, fg, bg, ink.fg, ink.bg);
+        fg = ink.fg;
+        bg = ink.bg;
         char scratch[character_max_bytes];
-        floor += text_cost(costs, scratch, put_character(scratch, cell.character, changes.charset));
+        floor += text_cost(costs, scratch, put_character(scratch, ink.character, changes.charset));
     }
     return floor;
 }
