@@ -16,6 +16,7 @@
 #include "shading/render_buffers.h"
 #include "shell/timeline.h"
 #include "pacing_bench.h"
+#include "stream_prints.h"
 #include "terminal_bench.h"
 
 namespace {
@@ -31,11 +32,13 @@ constexpr std::uint32_t show_last_ms = static_cast<std::uint32_t>(show_end * 100
 
 const char* const usage =
     "usage: kaxo-bench [--default-kernels] [--drawing] [--json] | kaxo-bench [--default-kernels] --verify [FILE]\n"
-    "       kaxo-bench -h | --help\n"
+    "       kaxo-bench --streams FILE | kaxo-bench -h | --help\n"
     "Prints the drawing, terminal output and pacing figures (--json: as one JSON object; --drawing: the\n"
     "drawing figures alone), or with --verify the hash of every frame the show can draw (FILE: each\n"
     "frame's hash written there). --default-kernels draws with the default row kernels only, never the\n"
-    "AVX2 ones.";
+    "AVX2 ones. --streams writes the size and hash of every frame the console would send over the show,\n"
+    "in every view, colour mode and pricing at 60 and 500 fps, one line each (bench/compare_streams.sh\n"
+    "compares two such files).";
 
 // The scenes the schedule calls, each once, in the order frames first call them. The caption
 // scenes include the resolve pass.
@@ -180,11 +183,13 @@ int main(int argc, char** argv) {
         {"json", no_argument, nullptr, 'j'},
         {"default-kernels", no_argument, nullptr, 'd'},  // draws with the default (SSE2) row kernels only
         {"drawing", no_argument, nullptr, 'g'},          // the drawing figures alone
+        {"streams", required_argument, nullptr, 's'},    // every frame's stream size and hash, to a file
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0}};
     bool verify = false;
     bool json = false;
     bool drawing_only = false;
+    const char* streams_path = nullptr;
     for (int c; (c = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
         if (c == 'h') {
             std::printf("%s\n", usage);
@@ -197,6 +202,8 @@ int main(int argc, char** argv) {
             json = true;
         } else if (c == 'g') {
             drawing_only = true;
+        } else if (c == 's') {
+            streams_path = optarg;
         } else if (c == 'd') {
             force_default_kernels(true);
         } else {
@@ -209,7 +216,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
+    if (streams_path && (verify || json || drawing_only || extra)) {
+        std::fprintf(stderr, "%s\n", usage);
+        return 2;
+    }
     if (verify) return verify_frames(extra ? argv[optind] : nullptr);
+    if (streams_path) {
+        build_colour_cube();
+        return write_stream_prints(streams_path);
+    }
 
     collect_scenes();
     const figures f = measure();
