@@ -16,6 +16,7 @@ struct cell_group {
     terminal_colour fg, bg;
     int first, count;  // group_cells[first .. first + count - 1], ascending
     terminal_cell look;  // a cell of the group, as ink_of sees it: the group's pen from any pen
+    int plain_fg, plain_bg;  // plain cells of colour fg and of colour bg among them
 };
 
 // Colour pair -> group, open addressing; a slot is in use when its stamp is the current frame's.
@@ -38,13 +39,34 @@ unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own c
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
 constexpr int greedy_group_limit = 64;
 
+// What a full block costs over a space: three UTF-8 bytes against one, each priced 1 in any pricing.
+constexpr int block_extra = 2;
+
 // Half-block pairs are filed under the lesser colour with this bit, the greater one as background,
 // so that both ways up find one group and no pair of other cells finds it.
 constexpr terminal_colour turning_key = 0x80000000u;
 
-// The pen that group g's cells are written with from the pen (pen_fg, pen_bg).
-cell_ink group_pen(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg, terminal_charset charset) {
-    return ink_of(g.look, pen_fg, pen_bg, charset);
+// The pen that group g's cells are written with from the pen (pen_fg, pen_bg): the one whose SGR
+// and characters cost least. Plain cells are spaces where the pen's background is their colour,
+// full blocks (dearer) where its foreground is; a group of half blocks may be sent either way up,
+// a group of plain cells may keep the pen where its foreground is their colour.
+cell_ink group_pen(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg, const frame_changes& changes) {
+    const cell_ink ink = ink_of(g.look, pen_fg, pen_bg, changes.charset);
+    if (changes.charset != terminal_charset::utf8 || (g.look.fg != any_colour && g.look.character != upper_half)) {
+        return ink;
+    }
+    const byte_costs& costs = changes.costs;
+    if (g.look.fg == any_colour) {
+        // Plain cells only: a space after a background change, or full blocks in the pen as it is.
+        if (pen_bg == g.bg || pen_fg != g.bg) return {pen_fg, g.bg, ' '};
+        const bool blocks = block_extra * g.plain_bg <= sgr_cost(costs, pen_fg, pen_bg, pen_fg, g.bg);
+        return blocks ? cell_ink{pen_fg, pen_bg, full_block} : cell_ink{pen_fg, g.bg, ' '};
+    }
+    const int upright = sgr_cost(costs, pen_fg, pen_bg, g.fg, g.bg) + block_extra * g.plain_fg;
+    const int turned = sgr_cost(costs, pen_fg, pen_bg, g.bg, g.fg) + block_extra * g.plain_bg;
+    if (turned < upright) return {g.bg, g.fg, lower_half};
+    if (upright < turned) return {g.fg, g.bg, upper_half};
+    return ink;
 }
 
 // Whether the cell is a half block that may be sent either way up.
@@ -88,7 +110,7 @@ int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint
     }
     const int g = group_count++;
     slots[slot] = {key_fg, key_bg, frame_stamp, g};
-    groups[g] = {cell.fg, cell.bg, 0, 0, cell};
+    groups[g] = {cell.fg, cell.bg, 0, 0, cell, 0, 0};
     if (cell.fg != any_colour) file_for_plain(cell.bg, g, mask);
     if (turning) file_for_plain(cell.fg, g, mask);
     return g;
@@ -157,7 +179,10 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
         if (cell.fg == any_colour) {
             group_of_change[k] = plain_neighbour_group(changes, k, group_count);
             if (group_of_change[k] < 0) group_of_change[k] = group_of_cell(cell, changes.charset, mask, group_count);
-            groups[group_of_change[k]].count += 1;
+            cell_group& g = groups[group_of_change[k]];
+            g.count += 1;
+            g.plain_bg += g.bg == cell.bg ? 1 : 0;
+            g.plain_fg += g.bg == cell.bg ? 0 : 1;
         }
     }
     int first = 0;
@@ -210,7 +235,7 @@ int next_of_colour(int start, int count) {
 // keeps the colour with fewer groups still to come, so that colour's groups are soon all sent. When
 // no group shares a colour with the pen, the walk goes on with the first group left in the order of
 // background, then foreground (group_order as sorted).
-void walk_groups(int group_count, const stream_pen& pen, terminal_charset charset) {
+void walk_groups(int group_count, const stream_pen& pen, const frame_changes& changes) {
     int count = 0;
     for (int g = 0; g < group_count; ++g) {
         placed[g] = 0;
@@ -245,7 +270,7 @@ void walk_groups(int group_count, const stream_pen& pen, terminal_charset charse
         const cell_group& g = groups[chosen];
         walk_left[colour_start(g.bg, count)] -= 1;
         if (g.fg != any_colour) walk_left[colour_start(g.fg, count)] -= 1;
-        const cell_ink to_pen = group_pen(g, fg, bg, charset);
+        const cell_ink to_pen = group_pen(g, fg, bg, changes);
         fg = to_pen.fg;
         bg = to_pen.bg;
     }
@@ -263,7 +288,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const fra
         std::sort(group_order, group_order + group_count, [](int a, int b) {
             return groups[a].bg != groups[b].bg ? groups[a].bg < groups[b].bg : groups[a].fg < groups[b].fg;
         });
-        if (turning_groups) walk_groups(group_count, pen, changes.charset);
+        if (turning_groups) walk_groups(group_count, pen, changes);
         return;
     }
     terminal_colour fg = pen.fg;
@@ -278,7 +303,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const fra
             const cursor_place to{cell / columns, cell % columns};
             // A move to another row takes an escape sequence, one along the row at least a byte:
             // a group that can't beat the best even so needs no path.
-            const cell_ink to_pen = group_pen(g, fg, bg, changes.charset);
+            const cell_ink to_pen = group_pen(g, fg, bg, changes);
             const int sgr = sgr_cost(costs, fg, bg, to_pen.fg, to_pen.bg);
             const int least_move = to.row != cursor.row ? costs.escape + 1 : to.column != cursor.column ? 1 : 0;
             if (sgr + least_move >= best_cost) {
@@ -294,7 +319,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const fra
         group_order[best] = group_order[n];
         group_order[n] = chosen;
         const cell_group& g = groups[chosen];
-        const cell_ink to_pen = group_pen(g, fg, bg, changes.charset);
+        const cell_ink to_pen = group_pen(g, fg, bg, changes);
         fg = to_pen.fg;
         bg = to_pen.bg;
         const int last = group_cells[g.first + g.count - 1];
@@ -471,7 +496,7 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
     order_groups(group_count, pen, columns, changes, turning_groups);
     for (int n = 0; n < group_count; ++n) {
         const cell_group& g = groups[group_order[n]];
-        const cell_ink to_pen = group_pen(g, pen.fg, pen.bg, changes.charset);
+        const cell_ink to_pen = group_pen(g, pen.fg, pen.bg, changes);
         out = put_colour_sgr(out, pen.fg, pen.bg, to_pen.fg, to_pen.bg);
         pen.fg = to_pen.fg;
         pen.bg = to_pen.bg;
