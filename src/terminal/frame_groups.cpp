@@ -7,11 +7,10 @@
 namespace {
 
 // A colour pair and where its changed cells lie in group_cells. Plain cells (fg any_colour) join
-// the first group of their background, or form one of their own with fg any_colour, which keeps
-// whatever foreground the pen has. Where the terminal takes UTF-8, half blocks of one pair of
-// colours form one group whichever way up they are, and plain cells also join a group of half
-// blocks that has their colour on top; such a group's pen is chosen, as ink_of chooses it, from
-// the pen before it.
+// the group of a changed neighbour that shows their colour, else the first group of their
+// background, or form one of their own with fg any_colour, which keeps whatever foreground the pen
+// has. Where the terminal takes UTF-8, half blocks of one pair of colours form one group whichever
+// way up they are; such a group's pen is chosen from the pen before it (group_pen).
 struct cell_group {
     terminal_colour fg, bg;
     int first, count;  // group_cells[first .. first + count - 1], ascending
@@ -98,8 +97,8 @@ void file_for_plain(terminal_colour colour, int g, std::uint32_t mask) {
 }
 
 // The group of cell's colour pair, made when there is none yet. A group of pair (F, B) is also
-// filed under (any_colour, B), and a group of half blocks under (any_colour, F) too, unless that
-// pair already has one, so plain cells of that colour join it.
+// filed under (any_colour, B) unless that pair already has one, so plain cells of background B
+// join it.
 int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint32_t mask, int& group_count) {
     const bool turning = turns(cell, charset);
     const terminal_colour key_fg = !turning ? cell.fg : (cell.fg < cell.bg ? cell.fg : cell.bg) | turning_key;
@@ -112,31 +111,34 @@ int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint
     slots[slot] = {key_fg, key_bg, frame_stamp, g};
     groups[g] = {cell.fg, cell.bg, 0, 0, cell, 0, 0};
     if (cell.fg != any_colour) file_for_plain(cell.bg, g, mask);
-    if (turning) file_for_plain(cell.fg, g, mask);
     return g;
 }
 
-// Whether group g's pen shows plain cells of colour c whichever way up it is sent.
-bool shows_plain(const cell_group& g, terminal_colour c, terminal_charset charset) {
-    return g.bg == c || (g.fg == c && charset == terminal_charset::utf8);
-}
-
-// For the plain cell changes.cells[k]: the group of the changed cell just left of it, else of the
-// one just right of it, when that group shows its colour (-1 when neither does), so that it joins
-// their run rather than standing alone. A plain neighbour on the right has no group yet.
-int plain_neighbour_group(const frame_changes& changes, int k, int group_count) {
+// Where plain cells of one colour that lie side by side go: the group of the changed cell just
+// left of the run, else of the one just right of it, when that group shows their colour (-1 when
+// neither does), so that they join its run rather than stand alone. A group whose background is
+// their colour takes them as spaces; one that has it as its foreground takes them as full blocks,
+// dearer by block_extra each, so only while that costs less than a colour change and a move.
+int plain_run_group(const frame_changes& changes, int first, int last, int group_count) {
     const terminal_grid& next = *changes.next;
-    const int index = changes.cells[k];
+    const int index = changes.cells[first];
     const terminal_colour colour = next.cells[index].bg;
     const int column = index % next.columns;
-    if (k > 0 && column > 0 && changes.cells[k - 1] == index - 1) {
-        const int g = group_of_change[k - 1];
-        if (g >= 0 && g < group_count && shows_plain(groups[g], colour, changes.charset)) return g;
+    const int end_column = changes.cells[last] % next.columns;
+    const int blocks_limit = sgr_cost(changes.costs, colour, any_colour, colour, colour) + changes.costs.escape + 2;
+    const bool blocks = changes.charset == terminal_charset::utf8 && block_extra * (last - first + 1) <= blocks_limit;
+    int candidates[2] = {-1, -1};
+    if (first > 0 && column > 0 && changes.cells[first - 1] == index - 1) candidates[0] = group_of_change[first - 1];
+    const int after = changes.cells[last] + 1;
+    if (last + 1 < changes.count && end_column + 1 < next.columns && changes.cells[last + 1] == after &&
+        next.cells[after].fg != any_colour) {
+        candidates[1] = group_of_change[last + 1];
     }
-    const bool right = k + 1 < changes.count && column + 1 < next.columns && changes.cells[k + 1] == index + 1;
-    if (right && next.cells[index + 1].fg != any_colour) {
-        const int g = group_of_change[k + 1];
-        if (shows_plain(groups[g], colour, changes.charset)) return g;
+    for (int g : candidates) {
+        if (g >= 0 && g < group_count && groups[g].bg == colour) return g;
+    }
+    for (int g : candidates) {
+        if (blocks && g >= 0 && g < group_count && groups[g].fg == colour) return g;
     }
     return -1;
 }
@@ -176,14 +178,21 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
-        if (cell.fg == any_colour) {
-            group_of_change[k] = plain_neighbour_group(changes, k, group_count);
-            if (group_of_change[k] < 0) group_of_change[k] = group_of_cell(cell, changes.charset, mask, group_count);
-            cell_group& g = groups[group_of_change[k]];
-            g.count += 1;
-            g.plain_bg += g.bg == cell.bg ? 1 : 0;
-            g.plain_fg += g.bg == cell.bg ? 0 : 1;
+        if (cell.fg != any_colour) continue;
+        // The run of changed plain cells of this colour that starts here.
+        int last = k;
+        while (last + 1 < changes.count && changes.cells[last + 1] == changes.cells[last] + 1 &&
+               changes.cells[last + 1] % next.columns != 0 && next.cells[changes.cells[last + 1]] == cell) {
+            ++last;
         }
+        int run_group = plain_run_group(changes, k, last, group_count);
+        if (run_group < 0) run_group = group_of_cell(cell, changes.charset, mask, group_count);
+        cell_group& g = groups[run_group];
+        const int length = last - k + 1;
+        g.count += length;
+        (g.bg == cell.bg ? g.plain_bg : g.plain_fg) += length;
+        for (; k <= last; ++k) group_of_change[k] = run_group;
+        k = last;
     }
     int first = 0;
     for (int g = 0; g < group_count; ++g) {
