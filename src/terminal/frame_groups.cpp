@@ -61,6 +61,8 @@ cell_ink group_pen(const cell_group& g, terminal_colour pen_fg, terminal_colour 
         const bool blocks = block_extra * g.plain_bg <= sgr_cost(costs, pen_fg, pen_bg, pen_fg, g.bg);
         return blocks ? cell_ink{pen_fg, pen_bg, full_block} : cell_ink{pen_fg, g.bg, ' '};
     }
+    // ink_of's way up costs the least SGR; it stands unless it sends full blocks.
+    if ((ink.character == upper_half ? g.plain_fg : g.plain_bg) == 0) return ink;
     const int upright = sgr_cost(costs, pen_fg, pen_bg, g.fg, g.bg) + block_extra * g.plain_fg;
     const int turned = sgr_cost(costs, pen_fg, pen_bg, g.bg, g.fg) + block_extra * g.plain_bg;
     if (turned < upright) return {g.bg, g.fg, lower_half};
@@ -125,8 +127,6 @@ int plain_run_group(const frame_changes& changes, int first, int last, int group
     const terminal_colour colour = next.cells[index].bg;
     const int column = index % next.columns;
     const int end_column = changes.cells[last] % next.columns;
-    const int blocks_limit = sgr_cost(changes.costs, colour, any_colour, colour, colour) + changes.costs.escape + 2;
-    const bool blocks = changes.charset == terminal_charset::utf8 && block_extra * (last - first + 1) <= blocks_limit;
     int candidates[2] = {-1, -1};
     if (first > 0 && column > 0 && changes.cells[first - 1] == index - 1) candidates[0] = group_of_change[first - 1];
     const int after = changes.cells[last] + 1;
@@ -137,8 +137,11 @@ int plain_run_group(const frame_changes& changes, int first, int last, int group
     for (int g : candidates) {
         if (g >= 0 && g < group_count && groups[g].bg == colour) return g;
     }
+    if (changes.charset != terminal_charset::utf8) return -1;
     for (int g : candidates) {
-        if (blocks && g >= 0 && g < group_count && groups[g].fg == colour) return g;
+        if (g < 0 || g >= group_count || groups[g].fg != colour) continue;
+        const int blocks_limit = sgr_cost(changes.costs, colour, any_colour, colour, colour) + changes.costs.escape + 2;
+        return block_extra * (last - first + 1) <= blocks_limit ? g : -1;
     }
     return -1;
 }
@@ -209,81 +212,100 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     return group_count;
 }
 
-// Groups by one of their colours, for the walk through many groups: each group of half blocks
-// or plain cells is listed under each colour it has, in order of colour; walk_next[k] is the first
-// entry from k on not yet known to be placed, walk_left[k] how many groups of entry k's colour
-// are still to be placed (both kept at the first entry of each colour).
-struct colour_entry {
-    terminal_colour colour;
-    int group;
-};
-colour_entry by_colour[2 * grid_max_cells];
+// Groups by one of their colours, for the walk through many groups: each group is listed under
+// each colour it has, in order of colour (an entry is colour << 32 | group, so that a plain sort
+// orders them). walk_next[k] is the first entry from k on not yet known to
+// be placed, walk_left[k] how many groups of entry k's colour are still to be placed (both kept at
+// the first entry of each colour); colour_first[g] is that first entry for group g's background
+// and foreground.
+std::uint64_t by_colour[2 * grid_max_cells];
 int walk_next[2 * grid_max_cells];
 int walk_left[2 * grid_max_cells];
+int colour_first[grid_max_cells][2];
 unsigned char placed[grid_max_cells];
-int walked[grid_max_cells];
+
+// The colour and the group of entry k.
+terminal_colour entry_colour(int k) { return static_cast<terminal_colour>(by_colour[k] >> 32); }
+int entry_group(int k) { return static_cast<int>(by_colour[k] & 0xFFFFFFFFu); }
 
 // The first entry of colour c in by_colour[0 .. count - 1], or -1 when none has it.
 int colour_start(terminal_colour c, int count) {
-    const colour_entry* at = std::lower_bound(by_colour, by_colour + count, c,
-                                              [](const colour_entry& e, terminal_colour v) { return e.colour < v; });
-    return at != by_colour + count && at->colour == c ? static_cast<int>(at - by_colour) : -1;
+    const std::uint64_t* at = std::lower_bound(by_colour, by_colour + count, static_cast<std::uint64_t>(c) << 32);
+    return at != by_colour + count && (*at >> 32) == c ? static_cast<int>(at - by_colour) : -1;
 }
 
-// The first group of colour c not yet placed, -1 when there is none; start is colour_start's.
+// The first group of the colour whose entries start at start not yet placed, -1 when there is none.
 int next_of_colour(int start, int count) {
     if (start < 0) return -1;
+    const terminal_colour colour = entry_colour(start);
     int k = walk_next[start];
-    while (k < count && by_colour[k].colour == by_colour[start].colour && placed[by_colour[k].group]) ++k;
+    while (k < count && entry_colour(k) == colour && placed[entry_group(k)]) ++k;
     walk_next[start] = k;
-    return k < count && by_colour[k].colour == by_colour[start].colour ? by_colour[k].group : -1;
+    return k < count && entry_colour(k) == colour ? entry_group(k) : -1;
+}
+
+// Lists the groups by colour (by_colour and the tables beside it); returns the number of entries.
+int list_by_colour(int group_count) {
+    int count = 0;
+    for (int g = 0; g < group_count; ++g) {
+        placed[g] = 0;
+        const std::uint64_t group = static_cast<std::uint64_t>(g);
+        by_colour[count++] = static_cast<std::uint64_t>(groups[g].bg) << 32 | group;
+        if (groups[g].fg != any_colour) by_colour[count++] = static_cast<std::uint64_t>(groups[g].fg) << 32 | group;
+    }
+    std::sort(by_colour, by_colour + count);
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end < count && entry_colour(end) == entry_colour(k)) ++end;
+        walk_next[k] = k;
+        walk_left[k] = end - k;
+        for (int e = k; e < end; ++e) {
+            colour_first[entry_group(e)][groups[entry_group(e)].bg == entry_colour(e) ? 0 : 1] = k;
+        }
+        k = end;
+    }
+    return count;
 }
 
 // Orders many groups of half blocks and plain cells as a walk through their colours: each next
 // group one that shares a colour with the pen, so that its SGR names one colour, or none; the pen
 // keeps the colour with fewer groups still to come, so that colour's groups are soon all sent. When
-// no group shares a colour with the pen, the walk goes on with the first group left in the order of
-// background, then foreground (group_order as sorted).
+// no group shares a colour with the pen, the walk goes on with the group left whose colour comes
+// first.
 void walk_groups(int group_count, const stream_pen& pen, const frame_changes& changes) {
-    int count = 0;
-    for (int g = 0; g < group_count; ++g) {
-        placed[g] = 0;
-        by_colour[count++] = {groups[g].bg, g};
-        if (groups[g].fg != any_colour) by_colour[count++] = {groups[g].fg, g};
-    }
-    std::sort(by_colour, by_colour + count, [](const colour_entry& a, const colour_entry& b) {
-        return a.colour != b.colour ? a.colour < b.colour : a.group < b.group;
-    });
-    for (int k = 0; k < count;) {
-        int end = k;
-        while (end < count && by_colour[end].colour == by_colour[k].colour) ++end;
-        walk_next[k] = k;
-        walk_left[k] = end - k;
-        k = end;
-    }
+    const int count = list_by_colour(group_count);
     terminal_colour fg = pen.fg;
     terminal_colour bg = pen.bg;
+    // Where the pen's colours start in by_colour, -1 for a colour no group has.
+    int fg_start = fg != unknown_colour ? colour_start(fg, count) : -1;
+    int bg_start = bg != unknown_colour ? colour_start(bg, count) : -1;
     int jump = 0;
     for (int n = 0; n < group_count; ++n) {
-        const int fg_start = fg != unknown_colour ? colour_start(fg, count) : -1;
-        const int bg_start = bg != unknown_colour ? colour_start(bg, count) : -1;
         const int with_fg = next_of_colour(fg_start, count);
         const int with_bg = next_of_colour(bg_start, count);
         int chosen = with_fg >= 0 && (with_bg < 0 || walk_left[fg_start] <= walk_left[bg_start]) ? with_fg : with_bg;
         if (chosen < 0) {
-            while (placed[group_order[jump]]) ++jump;
-            chosen = group_order[jump];
+            while (placed[entry_group(jump)]) ++jump;
+            chosen = entry_group(jump);
         }
         placed[chosen] = 1;
-        walked[n] = chosen;
+        group_order[n] = chosen;
         const cell_group& g = groups[chosen];
-        walk_left[colour_start(g.bg, count)] -= 1;
-        if (g.fg != any_colour) walk_left[colour_start(g.fg, count)] -= 1;
+        walk_left[colour_first[chosen][0]] -= 1;
+        if (g.fg != any_colour) walk_left[colour_first[chosen][1]] -= 1;
         const cell_ink to_pen = group_pen(g, fg, bg, changes);
+        // Each colour of the new pen is the group's or one the pen kept.
+        const auto start_of = [&](terminal_colour c) {
+            if (c == g.bg) return colour_first[chosen][0];
+            if (c == g.fg) return colour_first[chosen][1];
+            return c == fg ? fg_start : c == bg ? bg_start : -1;
+        };
+        const int next_fg_start = start_of(to_pen.fg);
+        bg_start = start_of(to_pen.bg);
+        fg_start = next_fg_start;
         fg = to_pen.fg;
         bg = to_pen.bg;
     }
-    std::copy(walked, walked + group_count, group_order);
 }
 
 // Orders the groups: from the pen, each next the one whose SGR and path to its first cell cost
@@ -292,12 +314,15 @@ void walk_groups(int group_count, const stream_pen& pen, const frame_changes& ch
 void order_groups(int group_count, const stream_pen& pen, int columns, const frame_changes& changes,
                   bool turning_groups) {
     const byte_costs& costs = changes.costs;
+    if (group_count > greedy_group_limit && turning_groups) {
+        walk_groups(group_count, pen, changes);
+        return;
+    }
     for (int g = 0; g < group_count; ++g) group_order[g] = g;
     if (group_count > greedy_group_limit) {
         std::sort(group_order, group_order + group_count, [](int a, int b) {
             return groups[a].bg != groups[b].bg ? groups[a].bg < groups[b].bg : groups[a].fg < groups[b].fg;
         });
-        if (turning_groups) walk_groups(group_count, pen, changes);
         return;
     }
     terminal_colour fg = pen.fg;

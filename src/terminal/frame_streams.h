@@ -19,8 +19,9 @@ struct stream_pen {
 // half block of B over T: it is sent as the one that keeps the pen, or one of its colours. A plain
 // cell (fg any_colour) of colour a is a space when the pen's background is a, else a full block
 // when the foreground is, else a space after an SGR that changes the background alone: the pen
-// then still holds its foreground, so a plain cell never leaves the stream after it dearer than
-// the half block of a over a would. Any other cell is sent as it is.
+// then still holds its foreground, and since half blocks and plain cells need their colours only
+// in some role, going on from it never costs more than from a pen of a over a. Any other cell is
+// sent as it is.
 struct cell_ink {
     terminal_colour fg, bg;
     std::uint32_t character;
@@ -33,9 +34,9 @@ constexpr std::uint32_t lower_half = 0x2584;
 inline cell_ink ink_of(const terminal_cell& cell, terminal_colour pen_fg, terminal_colour pen_bg,
                        terminal_charset charset) {
     if (cell.fg != any_colour) {
-        const bool flip = cell.character == upper_half && charset == terminal_charset::utf8 &&
-                          (pen_fg != cell.fg && pen_bg != cell.bg) && (pen_fg == cell.bg || pen_bg == cell.fg);
-        if (flip) return {cell.bg, cell.fg, lower_half};
+        const bool turned = cell.character == upper_half && charset == terminal_charset::utf8 &&
+                            pen_fg != cell.fg && pen_bg != cell.bg && (pen_fg == cell.bg || pen_bg == cell.fg);
+        if (turned) return {cell.bg, cell.fg, lower_half};
         return {cell.fg, cell.bg, cell.character};
     }
     if (pen_bg != cell.bg && pen_fg == cell.bg && charset == terminal_charset::utf8) {
@@ -71,8 +72,9 @@ char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, l
 // (one pass over the changes), so that a grouped stream that costs less needs no row stream.
 long row_stream_floor(const frame_changes& changes, const stream_pen& pen);
 
-// Writes the changed cells grouped by their pair of colours, one SGR per group, the groups in an
-// order that keeps each SGR and the move to the group short. A group goes top row first; its runs
+// Writes the changed cells grouped by their pair of colours (for half blocks in UTF-8, in either
+// role), one SGR per group, the groups in an order that keeps each SGR and the move to the group
+// short. A group goes top row first; its runs
 // of adjacent cells on each row left to right or right to left, whichever makes the moves from row
 // to row shortest; each run reached by the cheapest move or by writing the cells in between, when
 // they already show the pen's colours or are still to be sent by a later group. Starts from pen and
