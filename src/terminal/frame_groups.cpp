@@ -8,12 +8,16 @@
 namespace {
 
 // A colour pair and where its changed cells lie in group_cells. Plain cells (fg any_colour) join
-// the first group of their background, or form one of their own with fg any_colour, which keeps
-// whatever foreground the pen has.
+// the group of a changed neighbour that shows their colour, else the first group of their
+// background, or form one of their own with fg any_colour, which keeps whatever foreground the pen
+// has. Where the terminal takes UTF-8, half blocks of one pair of colours form one group whichever
+// way up they are; such a group's pen is chosen from the pen before it (group_pen).
 struct cell_group {
     terminal_colour fg, bg;
-    int first, count;    // group_cells[first .. first + count - 1], ascending
-    cursor_place start;  // the group's first cell
+    int first, count;        // group_cells[first .. first + count - 1], ascending
+    cursor_place start;      // the group's first cell
+    terminal_cell look;      // a cell of the group, as ink_of sees it: the group's pen from any pen
+    int plain_fg, plain_bg;  // plain cells of colour fg and of colour bg among them
 };
 
 // Colour pair -> group, open addressing; a slot is in use when its stamp is the current frame's.
@@ -36,11 +40,41 @@ unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own c
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
 constexpr int greedy_group_limit = 64;
 
-// The foreground the pen takes for group g from the pen (pen_fg, pen_bg): a group of plain cells
-// keeps it when the background stays, else takes its background colour, as ink_of does.
-terminal_colour group_fg(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg) {
-    if (g.fg != any_colour) return g.fg;
-    return pen_bg == g.bg ? pen_fg : g.bg;
+// What a full block costs over a space: three UTF-8 bytes against one, each priced 1 in any pricing.
+constexpr int block_extra = 2;
+
+// Half-block pairs are filed under the lesser colour with this bit, the greater one as background,
+// so that both ways up find one group and no pair of other cells finds it.
+constexpr terminal_colour turning_key = 0x80000000u;
+
+// The pen that group g's cells are written with from the pen (pen_fg, pen_bg): the one whose SGR
+// and characters cost least. Plain cells are spaces where the pen's background is their colour,
+// full blocks (dearer) where its foreground is; a group of half blocks may be sent either way up,
+// a group of plain cells may keep the pen where its foreground is their colour.
+cell_ink group_pen(const cell_group& g, terminal_colour pen_fg, terminal_colour pen_bg, const frame_changes& changes) {
+    const cell_ink ink = ink_of(g.look, pen_fg, pen_bg, changes.charset);
+    if (changes.charset != terminal_charset::utf8 || (g.look.fg != any_colour && g.look.character != upper_half)) {
+        return ink;
+    }
+    const byte_costs& costs = changes.costs;
+    if (g.look.fg == any_colour) {
+        // Plain cells only: a space after a background change, or full blocks in the pen as it is.
+        if (pen_bg == g.bg || pen_fg != g.bg) return {pen_fg, g.bg, ' '};
+        const bool blocks = block_extra * g.plain_bg <= sgr_cost(costs, pen_fg, pen_bg, pen_fg, g.bg);
+        return blocks ? cell_ink{pen_fg, pen_bg, full_block} : cell_ink{pen_fg, g.bg, ' '};
+    }
+    // ink_of's way up costs the least SGR; it stands unless it sends full blocks.
+    if ((ink.character == upper_half ? g.plain_fg : g.plain_bg) == 0) return ink;
+    const int upright = sgr_cost(costs, pen_fg, pen_bg, g.fg, g.bg) + block_extra * g.plain_fg;
+    const int turned = sgr_cost(costs, pen_fg, pen_bg, g.bg, g.fg) + block_extra * g.plain_bg;
+    if (turned < upright) return {g.bg, g.fg, lower_half};
+    if (upright < turned) return {g.fg, g.bg, upper_half};
+    return ink;
+}
+
+// Whether the cell is a half block that may be sent either way up.
+bool turns(const terminal_cell& cell, terminal_charset charset) {
+    return cell.character == upper_half && cell.fg != any_colour && charset == terminal_charset::utf8;
 }
 
 // Slot of a colour pair in the first mask + 1 slots.
@@ -58,28 +92,66 @@ std::uint32_t find_slot(terminal_colour fg, terminal_colour bg, std::uint32_t ma
     return slot;
 }
 
-// The group of colour pair (fg, bg), made when there is none yet. A group of pair (F, B) is also
-// filed under (any_colour, B) unless that pair already has one, so plain cells of background B join it.
-int group_of_pair(terminal_colour fg, terminal_colour bg, std::uint32_t mask, int& group_count) {
-    const std::uint32_t slot = find_slot(fg, bg, mask);
+// Files group g under (any_colour, colour) unless that pair already has one.
+void file_for_plain(terminal_colour colour, int g, std::uint32_t mask) {
+    const std::uint32_t plain = find_slot(any_colour, colour, mask);
+    if (slots[plain].stamp != frame_stamp) {
+        slots[plain] = {any_colour, colour, frame_stamp, g};
+    }
+}
+
+// The group of cell's colour pair, made when there is none yet. A group of pair (F, B) is also
+// filed under (any_colour, B) unless that pair already has one, so plain cells of background B
+// join it.
+int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint32_t mask, int& group_count) {
+    const bool turning = turns(cell, charset);
+    const terminal_colour key_fg = !turning ? cell.fg : (cell.fg < cell.bg ? cell.fg : cell.bg) | turning_key;
+    const terminal_colour key_bg = !turning ? cell.bg : cell.fg < cell.bg ? cell.bg : cell.fg;
+    const std::uint32_t slot = find_slot(key_fg, key_bg, mask);
     if (slots[slot].stamp == frame_stamp) {
         return slots[slot].group;
     }
     const int g = group_count++;
-    slots[slot] = {fg, bg, frame_stamp, g};
-    groups[g] = {fg, bg, 0, 0, {0, 0}};
-    if (fg != any_colour) {
-        const std::uint32_t plain = find_slot(any_colour, bg, mask);
-        if (slots[plain].stamp != frame_stamp) {
-            slots[plain] = {any_colour, bg, frame_stamp, g};
-        }
-    }
+    slots[slot] = {key_fg, key_bg, frame_stamp, g};
+    groups[g] = {cell.fg, cell.bg, 0, 0, {0, 0}, cell, 0, 0};
+    if (cell.fg != any_colour) file_for_plain(cell.bg, g, mask);
     return g;
 }
 
-// Sorts the changes into groups: groups[0 .. returned - 1], group_cells filled, pending marked.
-// Plain cells are placed after all others, so that they find a group of their background if any.
-int build_groups(const frame_changes& changes) {
+// Where plain cells of one colour that lie side by side go: the group of the changed cell just
+// left of the run, else of the one just right of it, when that group shows their colour (-1 when
+// neither does), so that they join its run rather than stand alone. A group whose background is
+// their colour takes them as spaces; one that has it as its foreground takes them as full blocks,
+// dearer by block_extra each, so only while that costs less than a colour change and a move.
+int plain_run_group(const frame_changes& changes, int first, int last, int group_count) {
+    const terminal_grid& next = *changes.next;
+    const int index = changes.cells[first];
+    const terminal_colour colour = next.cells[index].bg;
+    const int column = index % next.columns;
+    const int end_column = changes.cells[last] % next.columns;
+    int candidates[2] = {-1, -1};
+    if (first > 0 && column > 0 && changes.cells[first - 1] == index - 1) candidates[0] = group_of_change[first - 1];
+    const int after = changes.cells[last] + 1;
+    if (last + 1 < changes.count && end_column + 1 < next.columns && changes.cells[last + 1] == after &&
+        next.cells[after].fg != any_colour) {
+        candidates[1] = group_of_change[last + 1];
+    }
+    for (int g : candidates) {
+        if (g >= 0 && g < group_count && groups[g].bg == colour) return g;
+    }
+    if (changes.charset != terminal_charset::utf8) return -1;
+    for (int g : candidates) {
+        if (g < 0 || g >= group_count || groups[g].fg != colour) continue;
+        const int blocks_limit = sgr_cost(changes.costs, colour, any_colour, colour, colour) + changes.costs.escape + 2;
+        return block_extra * (last - first + 1) <= blocks_limit ? g : -1;
+    }
+    return -1;
+}
+
+// Sorts the changes into groups: groups[0 .. returned - 1], group_cells filled, pending marked;
+// turning_groups set when some group's pen may be either way up (half blocks or plain cells in UTF-8).
+// Plain cells are placed after all others, so that they find a group of their colour if any.
+int build_groups(const frame_changes& changes, bool& turning_groups) {
     const terminal_grid& next = *changes.next;
     if (++frame_stamp == 0) {
         for (pair_slot& s : slots) s.stamp = 0;
@@ -97,21 +169,35 @@ int build_groups(const frame_changes& changes) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
         if (cell.fg == any_colour) {
             any_plain = true;
+            turning_groups = turning_groups || changes.charset == terminal_charset::utf8;
             continue;
         }
+        turning_groups = turning_groups || turns(cell, changes.charset);
         const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
         // Most cells share the colours of the one before.
-        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg
+        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg &&
+                                     turns(cell, changes.charset) == turns(before, changes.charset)
                                  ? group_of_change[k - 1]
-                                 : group_of_pair(cell.fg, cell.bg, mask, group_count);
+                                 : group_of_cell(cell, changes.charset, mask, group_count);
         groups[group_of_change[k]].count += 1;
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
-        if (cell.fg == any_colour) {
-            group_of_change[k] = group_of_pair(any_colour, cell.bg, mask, group_count);
-            groups[group_of_change[k]].count += 1;
+        if (cell.fg != any_colour) continue;
+        // The run of changed plain cells of this colour that starts here.
+        int last = k;
+        while (last + 1 < changes.count && changes.cells[last + 1] == changes.cells[last] + 1 &&
+               changes.cells[last + 1] % next.columns != 0 && next.cells[changes.cells[last + 1]] == cell) {
+            ++last;
         }
+        int run_group = plain_run_group(changes, k, last, group_count);
+        if (run_group < 0) run_group = group_of_cell(cell, changes.charset, mask, group_count);
+        cell_group& g = groups[run_group];
+        const int length = last - k + 1;
+        g.count += length;
+        (g.bg == cell.bg ? g.plain_bg : g.plain_fg) += length;
+        for (; k <= last; ++k) group_of_change[k] = run_group;
+        k = last;
     }
     int first = 0;
     for (int g = 0; g < group_count; ++g) {
@@ -128,9 +214,112 @@ int build_groups(const frame_changes& changes) {
     return group_count;
 }
 
+// Groups by one of their colours, for the walk through many groups: each group is listed under
+// each colour it has, in order of colour (an entry is colour << 32 | group, so that a plain sort
+// orders them). walk_next[k] is the first entry from k on not yet known to
+// be placed, walk_left[k] how many groups of entry k's colour are still to be placed (both kept at
+// the first entry of each colour); colour_first[g] is that first entry for group g's background
+// and foreground.
+std::uint64_t by_colour[2 * grid_max_cells];
+int walk_next[2 * grid_max_cells];
+int walk_left[2 * grid_max_cells];
+int colour_first[grid_max_cells][2];
+unsigned char placed[grid_max_cells];
+
+// The colour and the group of entry k.
+terminal_colour entry_colour(int k) { return static_cast<terminal_colour>(by_colour[k] >> 32); }
+int entry_group(int k) { return static_cast<int>(by_colour[k] & 0xFFFFFFFFu); }
+
+// The first entry of colour c in by_colour[0 .. count - 1], or -1 when none has it.
+int colour_start(terminal_colour c, int count) {
+    const std::uint64_t* at = std::lower_bound(by_colour, by_colour + count, static_cast<std::uint64_t>(c) << 32);
+    return at != by_colour + count && (*at >> 32) == c ? static_cast<int>(at - by_colour) : -1;
+}
+
+// The first group of the colour whose entries start at start not yet placed, -1 when there is none.
+int next_of_colour(int start, int count) {
+    if (start < 0) return -1;
+    const terminal_colour colour = entry_colour(start);
+    int k = walk_next[start];
+    while (k < count && entry_colour(k) == colour && placed[entry_group(k)]) ++k;
+    walk_next[start] = k;
+    return k < count && entry_colour(k) == colour ? entry_group(k) : -1;
+}
+
+// Lists the groups by colour (by_colour and the tables beside it); returns the number of entries.
+int list_by_colour(int group_count) {
+    int count = 0;
+    for (int g = 0; g < group_count; ++g) {
+        placed[g] = 0;
+        const std::uint64_t group = static_cast<std::uint64_t>(g);
+        by_colour[count++] = static_cast<std::uint64_t>(groups[g].bg) << 32 | group;
+        if (groups[g].fg != any_colour) by_colour[count++] = static_cast<std::uint64_t>(groups[g].fg) << 32 | group;
+    }
+    std::sort(by_colour, by_colour + count);
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end < count && entry_colour(end) == entry_colour(k)) ++end;
+        walk_next[k] = k;
+        walk_left[k] = end - k;
+        for (int e = k; e < end; ++e) {
+            colour_first[entry_group(e)][groups[entry_group(e)].bg == entry_colour(e) ? 0 : 1] = k;
+        }
+        k = end;
+    }
+    return count;
+}
+
+// Orders many groups of half blocks and plain cells as a walk through their colours: each next
+// group one that shares a colour with the pen, so that its SGR names one colour, or none; the pen
+// keeps the colour with fewer groups still to come, so that colour's groups are soon all sent. When
+// no group shares a colour with the pen, the walk goes on with the group left whose colour comes
+// first.
+void walk_groups(int group_count, const stream_pen& pen, const frame_changes& changes) {
+    const int count = list_by_colour(group_count);
+    terminal_colour fg = pen.fg;
+    terminal_colour bg = pen.bg;
+    // Where the pen's colours start in by_colour, -1 for a colour no group has.
+    int fg_start = fg != unknown_colour ? colour_start(fg, count) : -1;
+    int bg_start = bg != unknown_colour ? colour_start(bg, count) : -1;
+    int jump = 0;
+    for (int n = 0; n < group_count; ++n) {
+        const int with_fg = next_of_colour(fg_start, count);
+        const int with_bg = next_of_colour(bg_start, count);
+        int chosen = with_fg >= 0 && (with_bg < 0 || walk_left[fg_start] <= walk_left[bg_start]) ? with_fg : with_bg;
+        if (chosen < 0) {
+            while (placed[entry_group(jump)]) ++jump;
+            chosen = entry_group(jump);
+        }
+        placed[chosen] = 1;
+        group_order[n] = chosen;
+        const cell_group& g = groups[chosen];
+        walk_left[colour_first[chosen][0]] -= 1;
+        if (g.fg != any_colour) walk_left[colour_first[chosen][1]] -= 1;
+        const cell_ink to_pen = group_pen(g, fg, bg, changes);
+        // Each colour of the new pen is the group's or one the pen kept.
+        const auto start_of = [&](terminal_colour c) {
+            if (c == g.bg) return colour_first[chosen][0];
+            if (c == g.fg) return colour_first[chosen][1];
+            return c == fg ? fg_start : c == bg ? bg_start : -1;
+        };
+        const int next_fg_start = start_of(to_pen.fg);
+        bg_start = start_of(to_pen.bg);
+        fg_start = next_fg_start;
+        fg = to_pen.fg;
+        bg = to_pen.bg;
+    }
+}
+
 // Orders the groups: from the pen, each next the one whose SGR and path to its first cell cost
-// least; with many groups, by background, then foreground, so that most SGRs name one colour.
-void order_groups(int group_count, const stream_pen& pen, int columns, const byte_costs& costs) {
+// least; with many groups, by background, then foreground, so that most SGRs name one colour, or
+// where the groups are of half blocks as a walk through their colours.
+void order_groups(int group_count, const stream_pen& pen, int columns, const frame_changes& changes,
+                  bool turning_groups) {
+    const byte_costs& costs = changes.costs;
+    if (group_count > greedy_group_limit && turning_groups) {
+        walk_groups(group_count, pen, changes);
+        return;
+    }
     for (int g = 0; g < group_count; ++g) group_order[g] = g;
     if (group_count > greedy_group_limit) {
         std::sort(group_order, group_order + group_count, [](int a, int b) {
@@ -153,7 +342,8 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
             const cursor_place to = g.start;
             // A move to another row takes an escape sequence, one along the row at least a byte:
             // a group that can't beat the best even so needs no path.
-            const int sgr = sgr_cost(costs, fg, bg, group_fg(g, fg, bg), g.bg);
+            const cell_ink to_pen = group_pen(g, fg, bg, changes);
+            const int sgr = sgr_cost(costs, fg, bg, to_pen.fg, to_pen.bg);
             const int least_move = to.row != cursor.row ? costs.escape + 1 : to.column != cursor.column ? 1 : 0;
             if (sgr + least_move >= best_cost) {
                 continue;
@@ -168,8 +358,9 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const byt
         group_order[best] = group_order[n];
         group_order[n] = chosen;
         const cell_group& g = groups[chosen];
-        fg = group_fg(g, fg, bg);
-        bg = g.bg;
+        const cell_ink to_pen = group_pen(g, fg, bg, changes);
+        fg = to_pen.fg;
+        bg = to_pen.bg;
         const int last = group_cells[g.first + g.count - 1];
         cursor = {last / columns, last % columns + 1};
     }
@@ -357,7 +548,8 @@ char* put_run(char* out, const frame_changes& changes, const cell_run& run, cons
     }
     for (int column = run.first; column <= run.last; ++column) {
         const int index = column + run.row * next.columns;
-        out = put_character(out, next.cells[index].character, changes.charset);
+        out = put_character(out, ink_of(next.cells[index], pen.fg, pen.bg, changes.charset).character,
+                            changes.charset);
         pending[index] = 0;
     }
     pen.cursor = {run.row, run.last + 1};
@@ -393,14 +585,15 @@ char* put_rows(char* out, const frame_changes& changes, int row_count, bool plan
 char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out, const char* limit) {
     const terminal_grid& next = *changes.next;
     const int columns = next.columns;
-    const int group_count = build_groups(changes);
-    order_groups(group_count, pen, columns, changes.costs);
+    bool turning_groups = false;
+    const int group_count = build_groups(changes, turning_groups);
+    order_groups(group_count, pen, columns, changes, turning_groups);
     for (int n = 0; n < group_count; ++n) {
         const cell_group& g = groups[group_order[n]];
-        const terminal_colour fg = group_fg(g, pen.fg, pen.bg);
-        out = put_colour_sgr(out, pen.fg, pen.bg, fg, g.bg);
-        pen.fg = fg;
-        pen.bg = g.bg;
+        const cell_ink to_pen = group_pen(g, pen.fg, pen.bg, changes);
+        out = put_colour_sgr(out, pen.fg, pen.bg, to_pen.fg, to_pen.bg);
+        pen.fg = to_pen.fg;
+        pen.bg = to_pen.bg;
         const resend_context context{&changes, pen.fg, pen.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);

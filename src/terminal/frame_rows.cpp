@@ -89,12 +89,13 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
             continue;
         }
         // Every colour that differs has to be named on the way, in one sequence or several.
-        if (fg != unknown_colour && bg != unknown_colour && (fg != cell.fg || bg != cell.bg)) {
-            floor += sgr_cost(costs, fg, bg, cell.fg, cell.bg);
+        const cell_ink ink = ink_of(cell, fg, bg, changes.charset);
+        if (fg != unknown_colour && bg != unknown_colour && (fg != ink.fg || bg != ink.bg)) {
+            floor += sgr_cost(costs, fg, bg, ink.fg, ink.bg);
         }
-        fg = cell.fg;
-        bg = cell.bg;
-        floor += character_cost(costs, cell.character, changes.charset);
+        fg = ink.fg;
+        bg = ink.bg;
+        floor += character_cost(costs, ink.character, changes.charset);
     }
     return floor;
 }

@@ -14,25 +14,36 @@ struct stream_pen {
 };
 
 // How a cell is written from a pen of colours (pen_fg, pen_bg): the SGR's colours and the
-// character. A plain cell (fg any_colour) is a space when the pen's background is its colour, else
-// a full block when the foreground is (UTF-8 only), else a space after an SGR that sets both
-// colours to it: the pen then matches an upper half block of that colour over itself, so a plain
-// cell never leaves the stream after it dearer than the half block would.
+// character. Where the terminal takes UTF-8, a cell's look, not its form, is what must arrive, so
+// the form that keeps most of the pen is sent. An upper half block of T over B is also a lower
+// half block of B over T: it is sent as the one that keeps the pen, or one of its colours. A plain
+// cell (fg any_colour) of colour a is a space when the pen's background is a, else a full block
+// when the foreground is, else a space after an SGR that changes the background alone: the pen
+// then still holds its foreground, and since half blocks and plain cells need their colours only
+// in some role, going on from it never costs more than from a pen of a over a. Any other cell is
+// sent as it is.
 struct cell_ink {
     terminal_colour fg, bg;
     std::uint32_t character;
 };
 
 constexpr std::uint32_t full_block = 0x2588;
+constexpr std::uint32_t upper_half = 0x2580;
+constexpr std::uint32_t lower_half = 0x2584;
 
 inline cell_ink ink_of(const terminal_cell& cell, terminal_colour pen_fg, terminal_colour pen_bg,
                        terminal_charset charset) {
-    if (cell.fg != any_colour) return {cell.fg, cell.bg, cell.character};
+    if (cell.fg != any_colour) {
+        const bool turned = cell.character == upper_half && charset == terminal_charset::utf8 &&
+                            pen_fg != cell.fg && pen_bg != cell.bg && (pen_fg == cell.bg || pen_bg == cell.fg);
+        if (turned) return {cell.bg, cell.fg, lower_half};
+        return {cell.fg, cell.bg, cell.character};
+    }
     if (pen_bg != cell.bg && pen_fg == cell.bg && charset == terminal_charset::utf8) {
         return {pen_fg, pen_bg, full_block};
     }
     if (pen_bg == cell.bg) return {pen_fg, pen_bg, cell.character};
-    return {cell.bg, cell.bg, cell.character};
+    return {pen_fg, cell.bg, cell.character};
 }
 
 // What a frame has to send: the cells of next that the terminal doesn't show yet.
@@ -61,8 +72,9 @@ char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, l
 // (one pass over the changes), so that a grouped stream that costs less needs no row stream.
 long row_stream_floor(const frame_changes& changes, const stream_pen& pen);
 
-// Writes the changed cells grouped by their pair of colours, one SGR per group, the groups in an
-// order that keeps each SGR and the move to the group short. A group goes top row first; its runs
+// Writes the changed cells grouped by their pair of colours (for half blocks in UTF-8, in either
+// role), one SGR per group, the groups in an order that keeps each SGR and the move to the group
+// short. A group goes top row first; its runs
 // of adjacent cells on each row left to right or right to left, whichever makes the moves from row
 // to row shortest; each run reached by the cheapest move or by writing the cells in between, when
 // they already show the pen's colours or are still to be sent by a later group. Starts from pen and

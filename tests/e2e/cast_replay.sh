@@ -34,7 +34,7 @@ play_at_80x24 small "$WORK/small.cast"
 [ "$(q '#{window_width}x#{window_height}')" = 80x24 ] || fail "the pane is $(q '#{window_width}x#{window_height}')"
 [ "$(q '#{history_size}')" = 0 ] || fail "the replay scrolled $(q '#{history_size}') lines off the top"
 [ "$(q '#{cursor_flag} #{cursor_y}')" = "1 23" ] || fail "cursor '$(q '#{cursor_flag} #{cursor_y}')', expected shown on the last row"
-# Every cell is a cell of the picture, rows 1 to 48, in explicit colours: an upper half block, or a
+# Every cell is a cell of the picture, rows 1 to 48, in explicit colours: a half block, or a
 # space or full block where both halves have one colour (see cell_map.pl); nothing default or stray.
 tm capture-pane -p -e -N -t small | perl "$SOURCE_DIR/tests/e2e/cell_map.pl" > "$WORK/small.map"
 [ "$(grep -c -x -E '[HSB]{80}' "$WORK/small.map")" = 24 ] ||

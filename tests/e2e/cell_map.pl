@@ -1,6 +1,6 @@
 #!/usr/bin/perl
 # Reads a tmux capture (capture-pane -p -e) and prints one line per row, one letter per cell:
-# H an upper half block in explicit colours, B a space on an explicit black background,
+# H an upper or lower half block in explicit colours, B a space on an explicit black background,
 # S a space on another explicit background or a full block in an explicit foreground (a cell of
 # one colour), D any other cell with the terminal's default foreground or background, P the rest.
 # With --halves it prints instead, per cell, the colours its upper and lower halves show
@@ -52,6 +52,7 @@ while ($s =~ /\G(?:\e\[([0-9;]*)m|(\n)|([\xC0-\xFF][\x80-\xBF]*|.))/gcs) {
         if ($halves) {
             my ($f, $b) = (colour_of($fg), colour_of($bg));
             if ($c eq "\xE2\x96\x80") { $line .= "$f/$b " }
+            elsif ($c eq "\xE2\x96\x84") { $line .= "$b/$f " }
             elsif ($c eq "\xE2\x96\x88") { $line .= "$f/$f " }
             elsif ($c eq ' ') { $line .= "$b/$b " }
             else { $line .= "?$c:$f/$b " }
@@ -61,7 +62,7 @@ while ($s =~ /\G(?:\e\[([0-9;]*)m|(\n)|([\xC0-\xFF][\x80-\xBF]*|.))/gcs) {
         elsif ($c eq ' ' && $bg ne '') { $line .= 'S' }
         elsif ($c eq "\xE2\x96\x88" && $fg ne '') { $line .= 'S' }
         elsif ($fg eq '' || $bg eq '') { $line .= 'D' }
-        elsif ($c eq "\xE2\x96\x80") { $line .= 'H' }
+        elsif ($c eq "\xE2\x96\x80" || $c eq "\xE2\x96\x84") { $line .= 'H' }
         elsif ($c eq ' ' && ($bg eq '40' || $bg eq '2;0;0;0')) { $line .= 'B' }
         else { $line .= 'P' }
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end: the show fits the terminal, whose size it never asks to change. At 80 x 24 every cell
-# is an upper half block, or a cell of one colour, in explicit colours, ESC ends the show cleanly,
+# is a half block, or a cell of one colour, in explicit colours, ESC ends the show cleanly,
 # and one line afterwards says what size shows everything. At 200 x 60 the wide view fills the
 # centred 160 x 50, the rest is black, and nothing is said afterwards.
 source "$(dirname "$0")/common.bash" "$@"

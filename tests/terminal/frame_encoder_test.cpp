@@ -304,6 +304,70 @@ TEST(DeltaStream, ColourChangesNameOnlyTheColourThatChanged) {
               "\x1b[?2026h\x1b[2;21H\x1b[91m.\x1b[42m.\x1b[34;41m.\x1b[38;2;1;2;3m.\x1b[?2026l");
 }
 
+// Block cells that share colours in either role: each half block may go either way up and each
+// plain cell in either colour of the pen, and the terminal must still show both halves of every
+// cell in their colours.
+TEST(BlockCells, FewColoursInEitherRoleShowExactlyInEveryOrderAndPricing) {
+    const terminal_colour colours[] = {rgb_colour(200, 10, 10), rgb_colour(10, 200, 10), rgb_colour(10, 10, 200),
+                                       classic_colour(14)};
+    bool turned = false;
+    for (int o = 0; o < 6; ++o) {
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> pick(0, 3);
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        auto grid = make_grid(80, 25, {' ', any_colour, colours[0]});
+        encoder enc;
+        enc.order = all_orders[o % 3];
+        enc.costs = both_costs[o / 3];
+        emulated_terminal term(25, 80);
+        for (int n = 0; n < 12; ++n) {
+            const double density = n == 0 ? 1.0 : (n % 3 == 0 ? 0.6 : 0.08);
+            for (int i = 0; i < 80 * 25; ++i) {
+                if (chance(random) >= density) continue;
+                const terminal_colour upper = colours[pick(random)], lower = colours[pick(random)];
+                grid->cells[i] = upper == lower ? terminal_cell{' ', any_colour, lower}
+                                                : terminal_cell{upper_half_block, upper, lower};
+            }
+            const std::string bytes = enc.encode(*grid);
+            turned = turned || bytes.find("\xE2\x96\x84") != std::string::npos;
+            term.feed(bytes);
+            ASSERT_EQ(grid_mismatch(term, *grid), "") << order_names[o % 3] << " pricing " << o / 3 << ", frame " << n;
+        }
+    }
+    EXPECT_TRUE(turned) << "some half block is sent as a lower half block";
+}
+
+// Which form a block cell takes from a pen of colours A over B: the one that keeps most of the pen.
+TEST(BlockCells, EachCellTakesTheFormThatKeepsThePen) {
+    const terminal_colour a = rgb_colour(1, 1, 1), b = rgb_colour(2, 2, 2), c = rgb_colour(3, 3, 3);
+    struct pen_case {
+        const char* name;
+        terminal_cell cell;
+        std::string sent;  // from the pen a over b, after the move to the cell
+    };
+    const pen_case cases[] = {
+        {"half block as the pen", {upper_half_block, a, b}, "\xE2\x96\x80"},
+        {"half block the other way up", {upper_half_block, b, a}, "\xE2\x96\x84"},
+        {"keeps the foreground", {upper_half_block, a, c}, "\x1b[48;2;3;3;3m\xE2\x96\x80"},
+        {"turned to keep the background", {upper_half_block, b, c}, "\x1b[38;2;3;3;3m\xE2\x96\x84"},
+        {"turned to keep the foreground", {upper_half_block, c, a}, "\x1b[48;2;3;3;3m\xE2\x96\x84"},
+        {"no colour shared", {upper_half_block, c, rgb_colour(4, 4, 4)}, "\x1b[38;2;3;3;3;48;2;4;4;4m\xE2\x96\x80"},
+        {"plain in the background", {' ', any_colour, b}, " "},
+        {"plain in the foreground", {' ', any_colour, a}, "\xE2\x96\x88"},
+        {"plain in a new colour changes the background alone", {' ', any_colour, c}, "\x1b[48;2;3;3;3m "},
+    };
+    for (const pen_case& k : cases) {
+        auto grid = make_grid(3, 1, {upper_half_block, a, b});
+        grid->cells[2] = {'x', a, b};  // so that every case changes the cell
+        encoder enc;
+        enc.order = frame_order::rows;
+        enc.encode(*grid);
+        grid->cells[2] = k.cell;
+        // The cursor stands past the last column, so the cell is reached by its column.
+        EXPECT_EQ(enc.encode(*grid), "\x1b[?2026h\x1b[3G" + k.sent + "\x1b[?2026l") << k.name;
+    }
+}
+
 TEST(DeltaStream, FullRedrawErasesInTheTopLeftBackgroundFirst) {
     auto grid = make_grid(3, 1, {' ', classic_colour(0), classic_colour(0)});
     encoder enc;

@@ -171,12 +171,14 @@ inline std::string describe_colour(const VTermColor& c) {
 
 // True when a block-view cell shows the colours of want's upper and lower halves (an upper half
 // block in fg over bg, or a plain cell: fg any_colour, bg all over), whichever of upper half
-// block, space (bg all over) or full block (fg all over) the terminal holds.
+// block, lower half block (colours the other way round), space (bg all over) or full block (fg
+// all over) the terminal holds.
 inline bool shows_halves(const VTermScreenCell& c, const terminal_cell& want) {
     const terminal_colour upper = want.fg == any_colour ? want.bg : want.fg;
     const std::uint32_t got = c.chars[0] == 0 ? 0x20 : c.chars[0];
     if (c.width != 1) return false;
     if (got == 0x2580) return shows_terminal_colour(c.fg, upper) && shows_terminal_colour(c.bg, want.bg);
+    if (got == 0x2584) return shows_terminal_colour(c.fg, want.bg) && shows_terminal_colour(c.bg, upper);
     if (got == 0x20) return upper == want.bg && shows_terminal_colour(c.bg, want.bg);
     if (got == 0x2588) return upper == want.bg && shows_terminal_colour(c.fg, want.bg);
     return false;
