@@ -215,7 +215,11 @@ void script_wait_until(const job_channel& channel) {
     const bool came = keyboard_wait_until(soon);
     channel.say(came ? "input" : clock_ms() >= soon ? "at its time" : "early");
     for (;;) {
-        if (!keyboard_wait_until(clock_ms() + 60000)) continue;
+        // Said before the wait, so that the test types only then: input typed while the keys before
+        // it are being taken would be read there, and the wait would rightly see nothing new.
+        channel.say("waiting");
+        while (!keyboard_wait_until(clock_ms() + 60000)) {
+        }
         if (!keyboard_hit()) channel.say("no key");
         while (keyboard_hit()) channel.say("key " + std::to_string(keyboard_get()));
     }
@@ -571,6 +575,7 @@ TEST(Keyboard, WaitUntilEndsAtItsTimeOrWhenInputComes) {
         const char* report;
     } cases[] = {{"q", "key 113"}, {"\x1b[?64;1;2c", "no key"}, {"\x1b", "key 27"}};
     for (const auto& c : cases) {
+        ASSERT_EQ(session.next_report(5000), "waiting");
         session.type(c.typed);
         EXPECT_EQ(session.next_report(5000), c.report) << "typed " << c.typed + (c.typed[0] == 27);
     }
