@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bench_layouts.h"
 #include "export/asciicast.h"
 #include "scenes/schedule.h"
 #include "scenes/show_times.h"
 #include "shading/frame_hash.h"
 #include "terminal/frame_encoder.h"
-#include "terminal/terminal_view.h"
 #include "shading/render_buffers.h"
 
 namespace {
@@ -19,25 +19,8 @@ namespace {
 constexpr int show_seconds = static_cast<int>(show_end);
 const int frame_rates[] = {60, 500};
 
-// Every way a frame reaches a terminal: a view on a terminal just large enough for it, in a colour mode.
-struct layout {
-    const char* name;
-    picture_view view;
-    colour_mode colours;
-    int columns, rows;
-};
-const layout layouts[] = {
-    {"cells_16", picture_view::cells, colour_mode::sixteen, 80, 50},
-    {"cells_256", picture_view::cells, colour_mode::palette256, 80, 50},
-    {"cells_24bit", picture_view::cells, colour_mode::truecolor, 80, 50},
-    {"blocks_16", picture_view::blocks, colour_mode::sixteen, 80, 25},
-    {"blocks_256", picture_view::blocks, colour_mode::palette256, 80, 25},
-    {"blocks_24bit", picture_view::blocks, colour_mode::truecolor, 80, 25},
-    {"wide_16", picture_view::wide, colour_mode::sixteen, 160, 50},
-    {"wide_256", picture_view::wide, colour_mode::palette256, 160, 50},
-    {"wide_24bit", picture_view::wide, colour_mode::truecolor, 160, 50},
-};
-constexpr int layout_count = static_cast<int>(sizeof layouts / sizeof layouts[0]);
+constexpr int layout_count = bench_layout_count;
+const bench_layout* const layouts = bench_layouts;
 
 // The two pricings the encoder chooses under: a terminal's (a byte each) and a recording's.
 struct pricing {
@@ -51,15 +34,6 @@ terminal_screen screens[layout_count][pricing_count];
 terminal_grid grid;
 char encoded[frame_encoding_capacity];
 
-std::uint64_t hash_bytes(const char* bytes, std::size_t n) {
-    std::uint64_t hash = frame_hash_start;
-    for (std::size_t i = 0; i < n; ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 // Encodes every frame at one rate; returns false when a line could not be written.
 bool print_rate(std::FILE* out, int rate) {
     for (auto& per_layout : screens) {
@@ -69,14 +43,14 @@ bool print_rate(std::FILE* out, int rate) {
     for (int k = 0; k < frames; ++k) {
         draw_frame_at(static_cast<float>(k) / static_cast<float>(rate));
         for (int l = 0; l < layout_count; ++l) {
-            const layout& v = layouts[l];
+            const bench_layout& v = layouts[l];
             build_view_grid(char_plane, attr_plane, v.view, v.colours, terminal_charset::utf8, v.columns, v.rows,
                             grid);
             for (int p = 0; p < pricing_count; ++p) {
                 const std::size_t n = encode_frame(grid, terminal_charset::utf8, screens[l][p], encoded,
                                                    frame_order::shorter, *pricings[p].costs);
                 if (std::fprintf(out, "%d %s %s %d %zu %016" PRIx64 "\n", rate, v.name, pricings[p].name, k, n,
-                                 hash_bytes(encoded, n)) < 0) {
+                                 hash_bytes(frame_hash_start, encoded, n)) < 0) {
                     return false;
                 }
             }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "bench_layouts.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/terminal_view.h"
 #include "shading/render_buffers.h"
@@ -20,21 +21,8 @@ const int frame_rates[rate_count] = {60, 500};
 constexpr int max_frames = show_seconds * 500 + 1;  // t = 0 to 55 inclusive at the faster rate
 
 // The six ways a frame reaches the terminal: [view][colour mode].
-constexpr int layout_count = 6;
-struct layout {
-    const char* name;  // for the table and the JSON keys
-    picture_view view;
-    colour_mode colours;
-    int columns, rows;  // the terminal: just large enough for the whole view
-};
-const layout layouts[layout_count] = {
-    {"cells_16", picture_view::cells, colour_mode::sixteen, 80, 50},
-    {"cells_256", picture_view::cells, colour_mode::palette256, 80, 50},
-    {"cells_24bit", picture_view::cells, colour_mode::truecolor, 80, 50},
-    {"blocks_16", picture_view::blocks, colour_mode::sixteen, 80, 25},
-    {"blocks_256", picture_view::blocks, colour_mode::palette256, 80, 25},
-    {"blocks_24bit", picture_view::blocks, colour_mode::truecolor, 80, 25},
-};
+constexpr int layout_count = cells_and_blocks_count;
+const bench_layout* const layouts = bench_layouts;
 
 // The three encoders measured: each keeps its own idea of the terminal.
 constexpr int order_count = 3;
@@ -98,7 +86,7 @@ void measure(int rate) {
         draw_frame_at(static_cast<float>(k) / static_cast<float>(frame_rates[rate]));
         draw_us[rate][k] = thread_cpu_us() - start;
         for (int l = 0; l < layout_count; ++l) {
-            const layout& v = layouts[l];
+            const bench_layout& v = layouts[l];
             const double encode_start = thread_cpu_us();
             build_view_grid(char_plane, attr_plane, v.view, v.colours, terminal_charset::utf8, v.columns, v.rows,
                             grid);

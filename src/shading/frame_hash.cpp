@@ -19,3 +19,8 @@ std::uint64_t hash_frame(std::uint64_t hash) {
     }
     return hash;
 }
+
+std::uint64_t hash_bytes(std::uint64_t hash, const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) hash = mix(hash, static_cast<unsigned char>(bytes[i]));
+    return hash;
+}
