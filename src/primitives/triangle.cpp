@@ -1,11 +1,14 @@
-// Triangle rasterizer: one flat light per triangle, barycentric coverage of its screen box,
-// depth interpolated linearly across the screen, rows mirrored about the centre row.
+// Triangle rasterizer: one flat light per triangle, barycentric coverage of its screen box (worked
+// out only where a cell can pass), depth interpolated linearly across the screen, rows mirrored.
 #include "primitives/triangle.h"
+
+#include <cmath>
 
 #include "primitives/ball.h"
 #include "primitives/light.h"
 #include "primitives/vector.h"
 #include "shading/kernel_choice.h"
+#include "shading/render_buffers.h"
 
 float triangle_slots[triangle_slot_count][9];
 
@@ -28,40 +31,187 @@ struct triangle_box {
     int first_column, last_column, first_row, last_row;
 };
 
-constexpr int box_rows = 51;  // j = 0..50
+constexpr int box_rows = 51;                              // j = 0..50
+constexpr int box_cells = 81 * box_rows;                  // every cell of the largest box
+constexpr int cell_block = 4;                             // cells worked out together
+constexpr int listed_cells = box_cells + cell_block - 1;  // a list padded to whole blocks
+constexpr double full_weight = 100.0;                     // weights in hundredths
+constexpr double column_reach = 41.0;                     // |u| <= 40 for the columns 0..80
+constexpr double row_reach = 26.0;                        // |v| <= 25 for the rows 0..50
+constexpr double row_offset = 25.0;                       // v = j - 25
+constexpr double term_slack = 0x1p-30;                    // see weight_plane
+constexpr double edge_margin = 0x1p-8;                    // rows, see narrow_to_plane
+constexpr double flat_slope = 1e-200;                     // a weight this flat down a column is constant
+constexpr double flat_reach = 1e-190;                     // > flat_slope * row_reach
 
-// Plots the triangle's cells of the box: a column's three weights for all its rows at once, a loop
-// without branches that the compiler runs several rows at a time, then the depth-tested writes of the
-// cells whose weights all lie within 0..100.
-KAXO_KERNEL_BODY void fill_box(const triangle_box& box) {
-    const triangle_box t = box;  // a copy the writes cannot reach, so it stays in registers
-    double wa[box_rows], wb[box_rows], wc[box_rows];
+// One weight w as the real affine function of the cell (u, v) that its formula gives in exact
+// arithmetic: w = across u + down v + constant. The weight as rounded cell by cell, and this plane
+// as evaluated in double, each stray from the exact value by a few dozen roundings of the largest
+// term that forms them (each below 2^-53 of it; the terms of floats stay far inside double's range,
+// so nothing underflows or overflows), so by far less than slack, 2^-30 times a bound on those terms
+// over the whole screen. A cell whose plane lies more than slack outside 0..100 cannot pass its
+// weight's test, which is what lets the rasterizer skip it.
+struct weight_plane {
+    double across, down, constant, slack;
+    double per_row;  // 1 / down, or 0 where down is flat (below flat_slope)
+};
+
+weight_plane make_plane(double across, double down, double constant, double terms) {
+    const bool flat = !(std::fabs(down) >= flat_slope);
+    return {across, down, constant, term_slack * terms, flat ? 0.0 : 1.0 / down};
+}
+
+// The three weights' planes of a triangle, solved from the same formulas as the cells' weights, and
+// whether they are usable: every coefficient and bound finite. Unusable planes leave the box whole.
+struct triangle_planes {
+    weight_plane a, b, c;
+    bool usable;
+};
+
+triangle_planes make_planes(const triangle_box& t) {
+    const double P = t.p1x_minus_p0x;
+    // The planes need not be exact: multiplying by reciprocals strays by a few roundings too.
+    const double over_ddet = 1.0 / t.ddet;
+    const double over_dc1 = 1.0 / t.dc1;
+    const double over_q0x = 1.0 / t.q0x;
+    // Bounds on the size of every term that forms f, a, b and c at any cell of the screen.
+    const double f_terms = row_reach * std::fabs(t.q0x) + column_reach * std::fabs(t.q0y);
+    const double a_terms = full_weight * (std::fabs(P) * f_terms + (std::fabs(t.q0x) + column_reach) * std::fabs(t.dc1)) *
+                           std::fabs(over_ddet);
+    const double b_terms = (std::fabs(t.dc2) * a_terms + full_weight * f_terms) * std::fabs(over_dc1);
+    const double c_terms = (full_weight * column_reach + std::fabs(t.q1x) * b_terms + std::fabs(t.q2x) * a_terms) *
+                           std::fabs(over_q0x);
+    // a = 100 (P (v q0x - u q0y) + (q0x - u) c1) / det
+    const double a_across = -full_weight * (P * t.q0y + t.dc1) * over_ddet;
+    const double a_down = full_weight * P * t.q0x * over_ddet;
+    const double a_constant = full_weight * t.q0x * t.dc1 * over_ddet;
+    // b = (c2 a + 100 (v q0x - u q0y)) / c1
+    const double b_across = (t.dc2 * a_across - full_weight * t.q0y) * over_dc1;
+    const double b_down = (t.dc2 * a_down + full_weight * t.q0x) * over_dc1;
+    const double b_constant = t.dc2 * a_constant * over_dc1;
+    // c = (100 u - q1x b - q2x a) / q0x
+    const double c_across = (full_weight - t.q1x * b_across - t.q2x * a_across) * over_q0x;
+    const double c_down = -(t.q1x * b_down + t.q2x * a_down) * over_q0x;
+    const double c_constant = -(t.q1x * b_constant + t.q2x * a_constant) * over_q0x;
+    const double all = a_terms + b_terms + c_terms + a_across + a_down + a_constant + b_across + b_down +
+                       b_constant + c_across + c_down + c_constant;
+    return {make_plane(a_across, a_down, a_constant, a_terms), make_plane(b_across, b_down, b_constant, b_terms),
+            make_plane(c_across, c_down, c_constant, c_terms), std::isfinite(all)};
+}
+
+// Narrows the rows lo..hi (as v, where lo <= hi) of column u to those where the weight's plane lies
+// within slack of 0..100. The band's edges are rounded by a few roundings of their own size; below
+// 2^40 rows that is less than edge_margin, and beyond it the edge lies far outside the screen either way.
+inline void narrow_to_plane(const weight_plane& w, double u, double& lo, double& hi) {
+    const double k = w.across * u + w.constant;
+    const double low = -w.slack;
+    const double high = full_weight + w.slack;
+    if (w.per_row == 0.0) {
+        // Flat down the column: the whole column can pass, or none of it.
+        if (!(k >= low - flat_reach && k <= high + flat_reach)) hi = lo - 1.0;
+        return;
+    }
+    const double from_low = (low - k) * w.per_row;
+    const double from_high = (high - k) * w.per_row;
+    const double first = (from_low < from_high ? from_low : from_high) - edge_margin;
+    const double last = (from_low < from_high ? from_high : from_low) + edge_margin;
+    if (first > lo) lo = first;
+    if (last < hi) hi = last;
+}
+
+// The rows j of column u where all three weights can pass, as first..last within the box's rows;
+// empty when last < first. Rows left out fail a weight's test, so they need not be worked out.
+void column_rows(const triangle_box& t, const triangle_planes& p, double u, int& first, int& last) {
+    double lo = t.first_row - row_offset;
+    double hi = t.last_row - row_offset;
+    narrow_to_plane(p.a, u, lo, hi);
+    narrow_to_plane(p.b, u, lo, hi);
+    narrow_to_plane(p.c, u, lo, hi);
+    if (!(lo <= hi)) {
+        first = 0;
+        last = -1;
+        return;
+    }
+    // lo and hi lie within the box's rows here; the first whole row at or after lo, the last at or before hi.
+    const double from = lo + row_offset;
+    const double to = hi + row_offset;
+    first = static_cast<int>(from);
+    if (first < from) ++first;
+    last = static_cast<int>(to);
+    if (last > to) --last;
+}
+
+// The cells of one triangle that may pass, in one list so that their weights are worked out as
+// vectors of cells whatever the shape of the triangle.
+struct cell_list {
+    double u[listed_cells], v[listed_cells];
+    int cell[listed_cells];  // buffer index of column 40 + u, row 25 - v
+    double wa[listed_cells], wb[listed_cells], wc[listed_cells];  // the weights of P2, P1 and P0
+    double sum[listed_cells];                                     // the depth before its rounding to float
+};
+
+cell_list candidates;
+
+// Gathers the cells of the box that may pass: the rows column_rows leaves for each column, or the
+// whole box where the planes are unusable. Returns their count.
+int gather_cells(const triangle_box& t) {
+    const triangle_planes planes = make_planes(t);
+    int n = 0;
     for (int i = t.first_column; i <= t.last_column; ++i) {
         const double u = i - 40;
+        int first = t.first_row;
+        int last = t.last_row;
+        if (planes.usable) column_rows(t, planes, u, first, last);
+        for (int j = first; j <= last; ++j) {
+            candidates.u[n] = u;
+            candidates.v[n] = j - 25;
+            candidates.cell[n] = buffer_index(i, 50 - j);
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Plots the triangle's cells that may pass: their three weights and depth sums as vectors of cells,
+// without branches, then the depth-tested writes (those of plot_depth) of the cells whose weights all
+// lie within 0..100. Each cell's weights are formed exactly as written, whichever cells are listed.
+KAXO_KERNEL_BODY void fill_cells(const triangle_box& box, int count) {
+    const triangle_box t = box;  // a copy the writes cannot reach, so it stays in registers
+    cell_list& c = candidates;
+    // Whole blocks, so that no cell falls to a slower loop after the vectors; the cells past count
+    // hold whatever an earlier triangle left and are never written.
+    const int worked = (count + cell_block - 1) / cell_block * cell_block;
+    for (int k = 0; k < worked; ++k) {
+        const double u = c.u[k];
+        const double v = c.v[k];
         const double u_p0y = u * t.q0y;
+        const double f = v * t.q0x - u_p0y;
         const double column_term = (t.q0x - u) * t.dc1;
         const double hundred_u = 100.0 * u;
-        for (int j = t.first_row; j <= t.last_row; ++j) {
-            const double v = j - 25;
-            const double f = v * t.q0x - u_p0y;
-            wa[j] = 100.0 * (t.p1x_minus_p0x * f + column_term) / t.ddet;
-            wb[j] = (t.dc2 * wa[j] + 100.0 * f) / t.dc1;
-            wc[j] = (hundred_u - t.q1x * wb[j] - t.q2x * wa[j]) / t.q0x;
-        }
-        for (int j = t.first_row; j <= t.last_row; ++j) {
-            if (!(wa[j] >= 0.0 && wa[j] <= 100.0)) continue;
-            if (!(wb[j] >= 0.0 && wb[j] <= 100.0)) continue;
-            if (!(wc[j] >= 0.0 && wc[j] <= 100.0)) continue;
-            const float depth = static_cast<float>((wc[j] * t.z0 + wb[j] * t.z1 + wa[j] * t.z2) / 100.0);
-            plot_depth(i, 50 - j, depth, t.r, t.g, t.b);
-        }
+        const double wa = 100.0 * (t.p1x_minus_p0x * f + column_term) / t.ddet;
+        const double wb = (t.dc2 * wa + 100.0 * f) / t.dc1;
+        const double wc = (hundred_u - t.q1x * wb - t.q2x * wa) / t.q0x;
+        c.wa[k] = wa;
+        c.wb[k] = wb;
+        c.wc[k] = wc;
+        c.sum[k] = (wc * t.z0 + wb * t.z1 + wa * t.z2) / 100.0;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (!(c.wa[k] >= 0.0 && c.wa[k] <= 100.0)) continue;
+        if (!(c.wb[k] >= 0.0 && c.wb[k] <= 100.0)) continue;
+        if (!(c.wc[k] >= 0.0 && c.wc[k] <= 100.0)) continue;
+        const float depth = static_cast<float>(c.sum[k]);
+        const int cell = c.cell[k];
+        if (!(depth >= depth_buffer[cell])) continue;
+        depth_buffer[cell] = depth;
+        colour_buffer[cell] = {t.r, t.g, t.b};
     }
 }
 
-void fill_box_default(const triangle_box& box) { fill_box(box); }
+void fill_cells_default(const triangle_box& box, int count) { fill_cells(box, count); }
 
 #if KAXO_HAS_AVX2_KERNELS
-KAXO_AVX2 void fill_box_avx2(const triangle_box& box) { fill_box(box); }
+KAXO_AVX2 void fill_cells_avx2(const triangle_box& box, int count) { fill_cells(box, count); }
 #endif
 
 }  // namespace
@@ -106,11 +256,12 @@ void draw_triangle(int slot, float red, float green, float blue) {
     // from the x relation, which decides the edge cells.
     const triangle_box box{p0x, p0y, p1x, p2x, c1, c2, det, static_cast<double>(p1x) - p0x,
                            v0.z, v1.z, v2.z, r, g, b, first_column, last_column, first_row, last_row};
+    const int count = gather_cells(box);
 #if KAXO_HAS_AVX2_KERNELS
     if (use_avx2_kernels()) {
-        fill_box_avx2(box);
+        fill_cells_avx2(box, count);
         return;
     }
 #endif
-    fill_box_default(box);
+    fill_cells_default(box, count);
 }

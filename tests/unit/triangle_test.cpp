@@ -4,14 +4,59 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "primitives/ball.h"
+#include "primitives/light.h"
 #include "primitives/triangle.h"
 #include "shading/colour_cube.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {
+
+// The rasterizer in its plainest form: every cell of the screen box works out its three weights and
+// is written where all lie within 0..100. draw_triangle leaves out the cells it finds cannot pass,
+// so it must write exactly what this writes.
+void reference_triangle(const float (&t)[9], float red, float green, float blue) {
+    const vec3 v0{t[0], t[1], t[2]};
+    const vec3 v1{t[3], t[4], t[5]};
+    const vec3 v2{t[6], t[7], t[8]};
+    const vec3 e1 = vec_sub(v1, v0);
+    const vec3 e2 = vec_sub(v2, v0);
+    const double x1 = e1.x, y1 = e1.y, z1 = e1.z;
+    const vec3 normal{static_cast<float>(y1 * e2.z - z1 * e2.y), static_cast<float>(z1 * e2.x - x1 * e2.z),
+                      static_cast<float>(x1 * e2.y - y1 * e2.x)};
+    const float light = square(vec_dot(vec_normalize(normal), light_dir));
+    const float r = red * light, g = green * light, b = blue * light;
+    const double s0 = projection_scale(v0.z), s1 = projection_scale(v1.z), s2 = projection_scale(v2.z);
+    const float p0x = guard_zero(static_cast<float>(s0 * v0.x));
+    const float p0y = static_cast<float>(s0 * v0.y);
+    const float p1x = static_cast<float>(s1 * v1.x), p1y = static_cast<float>(s1 * v1.y);
+    const float p2x = static_cast<float>(s2 * v2.x), p2y = static_cast<float>(s2 * v2.y);
+    const float c2 = p2x * p0y - p2y * p0x;
+    const float c1_raw = p0x * p1y - p1x * p0y;
+    const float det = guard_zero((p0x - p2x) * c1_raw + (p0x - p1x) * c2);
+    const float c1 = guard_zero(c1_raw);
+    const int first_column = box_edge(40.0f + min_f(min_f(p0x, p1x), p2x), 80.0f);
+    const int last_column = box_edge(40.0f + max_f(max_f(p0x, p1x), p2x), 80.0f);
+    const int first_row = box_edge(25.0f + min_f(min_f(p0y, p1y), p2y), 50.0f);
+    const int last_row = box_edge(25.0f + max_f(max_f(p0y, p1y), p2y), 50.0f);
+    const double q0x = p0x, q0y = p0y, q1x = p1x, q2x = p2x, P = static_cast<double>(p1x) - p0x;
+    for (int i = first_column; i <= last_column; ++i) {
+        for (int j = first_row; j <= last_row; ++j) {
+            const double u = i - 40, v = j - 25;
+            const double f = v * q0x - u * q0y;
+            const double wa = 100.0 * (P * f + (q0x - u) * static_cast<double>(c1)) / det;
+            const double wb = (static_cast<double>(c2) * wa + 100.0 * f) / c1;
+            const double wc = (100.0 * u - q1x * wb - q2x * wa) / q0x;
+            if (!(wa >= 0.0 && wa <= 100.0 && wb >= 0.0 && wb <= 100.0 && wc >= 0.0 && wc <= 100.0)) continue;
+            plot_depth(i, 50 - j, static_cast<float>((wc * v0.z + wb * v1.z + wa * v2.z) / 100.0), r, g, b);
+        }
+    }
+}
 
 class Triangle : public ::testing::Test {
 protected:
@@ -191,6 +236,64 @@ TEST_F(Triangle, TrianglesMirrorRowsWhileBallsKeepYDownwards) {
     EXPECT_TRUE(written(44, 29));
     EXPECT_TRUE(written(44, 45));
     EXPECT_TRUE(written(60, 29));
+}
+
+TEST_F(Triangle, EveryKernelWritesWhatWorkingOutTheWholeBoxWrites) {
+    // Ordinary triangles of every size and depth, slivers, triangles with collinear or equal corners,
+    // upright edges, corners on the centre column (the guarded divisor) and far beyond the screen; drawn over a
+    // backdrop of mixed depths so that the depth test decides too.
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> kind_of(0, 7);
+    static colour expected_colours[buffer_cells];
+    static float expected_depths[buffer_cells];
+    const bool versions[] = {true, false};
+    for (int n = 0; n < 3000; ++n) {
+        float t[9];
+        const int kind = kind_of(random);
+        const float reach = kind == 0 ? 0.3f : kind == 1 ? 60.0f : 12.0f;
+        for (float& value : t) value = reach * spread(random);
+        for (int k = 2; k < 9; k += 3) t[k] = 100.0f * spread(random);
+        if (kind == 2) {  // a sliver: the third corner close to the line through the first two
+            const float w = spread(random);
+            for (int k = 0; k < 3; ++k) t[6 + k] = t[k] + w * (t[3 + k] - t[k]) + 1e-4f * spread(random);
+        }
+        if (kind == 3) {  // collinear corners, exactly
+            for (int k = 0; k < 3; ++k) t[6 + k] = t[k] + 0.5f * (t[3 + k] - t[k]);
+        }
+        if (kind == 4) t[0] = 0.0f;                                 // P0 on the centre column
+        if (kind == 5) std::memcpy(t + 3, t, 3 * sizeof(float));    // two equal corners
+        if (kind == 6) {                                            // corners on whole cells
+            for (int k = 0; k < 9; k += 3) t[k] = static_cast<float>(static_cast<int>(t[k]));
+            for (int k = 1; k < 9; k += 3) t[k] = static_cast<float>(static_cast<int>(t[k]));
+            for (int k = 2; k < 9; k += 3) t[k] = 0.0f;
+        }
+        if (kind == 7) {  // an edge all but upright on the screen, so a weight barely changes down a column
+            t[3] = t[0] + 1e-4f * spread(random);
+            t[5] = t[2];
+        }
+        SCOPED_TRACE(testing::Message() << "triangle " << n << " kind " << kind);
+        const float backdrop = 40.0f * spread(random);
+        for (int i = 0; i < buffer_cells; ++i) {
+            colour_buffer[i] = {0.0f, 0.0f, 0.0f};
+            depth_buffer[i] = (i % 3 == 0) ? backdrop : reset_depth;
+        }
+        reference_triangle(t, 0.9f, 0.6f, 0.3f);
+        std::memcpy(expected_colours, colour_buffer, sizeof colour_buffer);
+        std::memcpy(expected_depths, depth_buffer, sizeof depth_buffer);
+        for (const bool defaults : versions) {
+            force_default_kernels(defaults);
+            for (int i = 0; i < buffer_cells; ++i) {
+                colour_buffer[i] = {0.0f, 0.0f, 0.0f};
+                depth_buffer[i] = (i % 3 == 0) ? backdrop : reset_depth;
+            }
+            std::memcpy(triangle_slots[0], t, sizeof t);
+            draw_triangle(0, 0.9f, 0.6f, 0.3f);
+            force_default_kernels(false);
+            ASSERT_EQ(std::memcmp(depth_buffer, expected_depths, sizeof depth_buffer), 0) << "defaults " << defaults;
+            ASSERT_EQ(std::memcmp(colour_buffer, expected_colours, sizeof colour_buffer), 0) << "defaults " << defaults;
+        }
+    }
 }
 
 }  // namespace
