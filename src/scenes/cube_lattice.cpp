@@ -32,6 +32,10 @@ constexpr float cube_model[model_triangles][9] = {
     {1, -1, 1, -1, -1, -1, -1, -1, 1},
 };
 
+// Index 0..7 of a model corner: bit 2 for x = +1, bit 1 for y = +1, bit 0 for z = +1.
+constexpr int corner_index(float x, float y, float z) { return (x > 0 ? 4 : 0) + (y > 0 ? 2 : 0) + (z > 0 ? 1 : 0); }
+constexpr int corner_count = 8;
+
 }  // namespace
 
 // Model space (corners +-1) is scaled, offset to cube (I, J) and bobbed, scaled to world space
@@ -49,15 +53,24 @@ void scene_cube_lattice(float t) {
             const float bob = lib_cos(static_cast<float>(I * J) * t);
             const float x_offset = lattice_offset - static_cast<float>(I);
             const float y_offset = lattice_offset - static_cast<float>(J);
+            // The cube's triangles share its eight corners, each turned once.
+            vec3 turned[corner_count];
+            for (int c = 0; c < corner_count; ++c) {
+                const float mx = (c & 4) ? 1.0f : -1.0f;
+                const float my = (c & 2) ? 1.0f : -1.0f;
+                const float mz = (c & 1) ? 1.0f : -1.0f;
+                const float x = world_scale * (model_scale * mx + x_offset);
+                const float y = world_scale * (model_scale * my + y_offset);
+                const float z = world_scale * (model_scale * mz + bob_amplitude * bob);
+                turned[c] = rotate_point(x, y, z);
+            }
             for (int k = 1; k <= model_triangles; ++k) {
                 for (int v = 0; v < 9; v += 3) {
-                    const float x = world_scale * (model_scale * triangle_slots[k][v] + x_offset);
-                    const float y = world_scale * (model_scale * triangle_slots[k][v + 1] + y_offset);
-                    const float z = world_scale * (model_scale * triangle_slots[k][v + 2] + bob_amplitude * bob);
-                    const vec3 turned = rotate_point(x, y, z);
-                    triangle_slots[draw_slot][v] = turned.x;
-                    triangle_slots[draw_slot][v + 1] = turned.y;
-                    triangle_slots[draw_slot][v + 2] = turned.z;
+                    const float* corner = &triangle_slots[k][v];
+                    const vec3 p = turned[corner_index(corner[0], corner[1], corner[2])];
+                    triangle_slots[draw_slot][v] = p.x;
+                    triangle_slots[draw_slot][v + 1] = p.y;
+                    triangle_slots[draw_slot][v + 2] = p.z;
                 }
                 draw_triangle(draw_slot, yellow, cube_green, 1.0f - yellow);
             }
