@@ -40,9 +40,9 @@ constexpr double column_reach = 41.0;                     // |u| <= 40 for the c
 constexpr double row_reach = 26.0;                        // |v| <= 25 for the rows 0..50
 constexpr double row_offset = 25.0;                       // v = j - 25
 constexpr double term_slack = 0x1p-30;                    // see weight_plane
-constexpr double edge_margin = 0x1p-8;                    // rows, see narrow_to_plane
-constexpr double flat_slope = 1e-200;                     // a weight this flat down a column is constant
-constexpr double flat_reach = 1e-190;                     // > flat_slope * row_reach
+constexpr double edge_margin = 0x1p-8;                    // rows, see row_edges
+constexpr double edge_reach = 0x1p40;                     // rows, see row_edges
+constexpr double no_edge = 1e9;                           // rows: an edge that narrows nothing
 
 // One weight w as the real affine function of the cell (u, v) that its formula gives in exact
 // arithmetic: w = across u + down v + constant. The weight as rounded cell by cell, and this plane
@@ -53,22 +53,38 @@ constexpr double flat_reach = 1e-190;                     // > flat_slope * row_
 // weight's test, which is what lets the rasterizer skip it.
 struct weight_plane {
     double across, down, constant, slack;
-    double per_row;  // 1 / down, or 0 where down is flat (below flat_slope)
 };
 
-weight_plane make_plane(double across, double down, double constant, double terms) {
-    const bool flat = !(std::fabs(down) >= flat_slope);
-    return {across, down, constant, term_slack * terms, flat ? 0.0 : 1.0 / down};
+// The rows j where a weight's plane lies within slack of 0..100, column by column: from
+// from_across u + from_constant to to_across u + to_constant, straight lines in u. Each edge is
+// (-slack - across u - constant) / down or (100 + slack - across u - constant) / down, formed as
+// a line whose coefficients and evaluation stray by a few roundings of |across/down| 41 +
+// |constant'/down|; kept below edge_reach, that is far less than edge_margin, by which each edge
+// is widened. A plane whose lines would reach further, or that is flat down the columns, or not
+// finite, narrows nothing.
+struct row_edges {
+    double from_across, from_constant, to_across, to_constant;
+};
+
+row_edges make_edges(const weight_plane& w) {
+    const row_edges none{0.0, -no_edge, 0.0, no_edge};
+    const double per_row = 1.0 / w.down;
+    const double across = -w.across * per_row;
+    const double low = (-w.slack - w.constant) * per_row;
+    const double high = (full_weight + w.slack - w.constant) * per_row;
+    const double reach = std::fabs(across) * column_reach + std::fabs(low) + std::fabs(high);
+    if (!(reach <= edge_reach)) return none;  // too far, flat (infinite) or not finite
+    const double first = low < high ? low : high;
+    const double last = low < high ? high : low;
+    return {across, first - edge_margin + row_offset, across, last + edge_margin + row_offset};
 }
 
-// The three weights' planes of a triangle, solved from the same formulas as the cells' weights, and
-// whether they are usable: every coefficient and bound finite. Unusable planes leave the box whole.
-struct triangle_planes {
-    weight_plane a, b, c;
-    bool usable;
+// The three weights' edges of a triangle, solved from the same formulas as the cells' weights.
+struct triangle_edges {
+    row_edges a, b, c;
 };
 
-triangle_planes make_planes(const triangle_box& t) {
+triangle_edges make_triangle_edges(const triangle_box& t) {
     const double P = t.p1x_minus_p0x;
     // The planes need not be exact: multiplying by reciprocals strays by a few roundings too.
     const double over_ddet = 1.0 / t.ddet;
@@ -82,64 +98,21 @@ triangle_planes make_planes(const triangle_box& t) {
     const double c_terms = (full_weight * column_reach + std::fabs(t.q1x) * b_terms + std::fabs(t.q2x) * a_terms) *
                            std::fabs(over_q0x);
     // a = 100 (P (v q0x - u q0y) + (q0x - u) c1) / det
-    const double a_across = -full_weight * (P * t.q0y + t.dc1) * over_ddet;
-    const double a_down = full_weight * P * t.q0x * over_ddet;
-    const double a_constant = full_weight * t.q0x * t.dc1 * over_ddet;
+    const weight_plane a{-full_weight * (P * t.q0y + t.dc1) * over_ddet, full_weight * P * t.q0x * over_ddet,
+                         full_weight * t.q0x * t.dc1 * over_ddet, term_slack * a_terms};
     // b = (c2 a + 100 (v q0x - u q0y)) / c1
-    const double b_across = (t.dc2 * a_across - full_weight * t.q0y) * over_dc1;
-    const double b_down = (t.dc2 * a_down + full_weight * t.q0x) * over_dc1;
-    const double b_constant = t.dc2 * a_constant * over_dc1;
+    const weight_plane b{(t.dc2 * a.across - full_weight * t.q0y) * over_dc1,
+                         (t.dc2 * a.down + full_weight * t.q0x) * over_dc1, t.dc2 * a.constant * over_dc1,
+                         term_slack * b_terms};
     // c = (100 u - q1x b - q2x a) / q0x
-    const double c_across = (full_weight - t.q1x * b_across - t.q2x * a_across) * over_q0x;
-    const double c_down = -(t.q1x * b_down + t.q2x * a_down) * over_q0x;
-    const double c_constant = -(t.q1x * b_constant + t.q2x * a_constant) * over_q0x;
-    const double all = a_terms + b_terms + c_terms + a_across + a_down + a_constant + b_across + b_down +
-                       b_constant + c_across + c_down + c_constant;
-    return {make_plane(a_across, a_down, a_constant, a_terms), make_plane(b_across, b_down, b_constant, b_terms),
-            make_plane(c_across, c_down, c_constant, c_terms), std::isfinite(all)};
+    const weight_plane c{(full_weight - t.q1x * b.across - t.q2x * a.across) * over_q0x,
+                         -(t.q1x * b.down + t.q2x * a.down) * over_q0x,
+                         -(t.q1x * b.constant + t.q2x * a.constant) * over_q0x, term_slack * c_terms};
+    return {make_edges(a), make_edges(b), make_edges(c)};
 }
 
-// Narrows the rows lo..hi (as v, where lo <= hi) of column u to those where the weight's plane lies
-// within slack of 0..100. The band's edges are rounded by a few roundings of their own size; below
-// 2^40 rows that is less than edge_margin, and beyond it the edge lies far outside the screen either way.
-inline void narrow_to_plane(const weight_plane& w, double u, double& lo, double& hi) {
-    const double k = w.across * u + w.constant;
-    const double low = -w.slack;
-    const double high = full_weight + w.slack;
-    if (w.per_row == 0.0) {
-        // Flat down the column: the whole column can pass, or none of it.
-        if (!(k >= low - flat_reach && k <= high + flat_reach)) hi = lo - 1.0;
-        return;
-    }
-    const double from_low = (low - k) * w.per_row;
-    const double from_high = (high - k) * w.per_row;
-    const double first = (from_low < from_high ? from_low : from_high) - edge_margin;
-    const double last = (from_low < from_high ? from_high : from_low) + edge_margin;
-    if (first > lo) lo = first;
-    if (last < hi) hi = last;
-}
-
-// The rows j of column u where all three weights can pass, as first..last within the box's rows;
-// empty when last < first. Rows left out fail a weight's test, so they need not be worked out.
-void column_rows(const triangle_box& t, const triangle_planes& p, double u, int& first, int& last) {
-    double lo = t.first_row - row_offset;
-    double hi = t.last_row - row_offset;
-    narrow_to_plane(p.a, u, lo, hi);
-    narrow_to_plane(p.b, u, lo, hi);
-    narrow_to_plane(p.c, u, lo, hi);
-    if (!(lo <= hi)) {
-        first = 0;
-        last = -1;
-        return;
-    }
-    // lo and hi lie within the box's rows here; the first whole row at or after lo, the last at or before hi.
-    const double from = lo + row_offset;
-    const double to = hi + row_offset;
-    first = static_cast<int>(from);
-    if (first < from) ++first;
-    last = static_cast<int>(to);
-    if (last > to) --last;
-}
+KAXO_KERNEL_BODY double max_of(double p, double q) { return p > q ? p : q; }
+KAXO_KERNEL_BODY double min_of(double p, double q) { return p < q ? p : q; }
 
 // The cells of one triangle that may pass, in one list so that their weights are worked out as
 // vectors of cells whatever the shape of the triangle.
@@ -152,16 +125,28 @@ struct cell_list {
 
 cell_list candidates;
 
-// Gathers the cells of the box that may pass: the rows column_rows leaves for each column, or the
-// whole box where the planes are unusable. Returns their count.
+// Gathers the cells of the box that may pass, column by column: the rows between the three weights'
+// edges, kept within a row of the box so that they convert safely even where none is left. Returns
+// their count.
 int gather_cells(const triangle_box& t) {
-    const triangle_planes planes = make_planes(t);
+    const triangle_edges e = make_triangle_edges(t);
+    const double box_first = t.first_row;
+    const double box_last = t.last_row;
     int n = 0;
     for (int i = t.first_column; i <= t.last_column; ++i) {
         const double u = i - 40;
-        int first = t.first_row;
-        int last = t.last_row;
-        if (planes.usable) column_rows(t, planes, u, first, last);
+        const double from = max_of(max_of(max_of(box_first, e.a.from_across * u + e.a.from_constant),
+                                          e.b.from_across * u + e.b.from_constant),
+                                   e.c.from_across * u + e.c.from_constant);
+        const double to = min_of(min_of(min_of(box_last, e.a.to_across * u + e.a.to_constant),
+                                        e.b.to_across * u + e.b.to_constant),
+                                 e.c.to_across * u + e.c.to_constant);
+        // The first whole row at or after from, within 0..51; the last at or before to, within -1..50.
+        const double from_kept = min_of(from, box_last + 1.0);
+        const double to_kept = max_of(to, box_first - 1.0);
+        int first = static_cast<int>(from_kept);
+        first += static_cast<int>(first < from_kept);
+        const int last = static_cast<int>(to_kept + 1.0) - 1;
         for (int j = first; j <= last; ++j) {
             candidates.u[n] = u;
             candidates.v[n] = j - 25;
