@@ -114,13 +114,24 @@ triangle_edges make_triangle_edges(const triangle_box& t) {
 KAXO_KERNEL_BODY double max_of(double p, double q) { return p > q ? p : q; }
 KAXO_KERNEL_BODY double min_of(double p, double q) { return p < q ? p : q; }
 
+// One value that is >= 0 exactly where wa, wb and wc all lie within 0..100, so that a cell's test is
+// one comparison and the loop that forms it has no branch: the least of the weights, and 100 less
+// the greatest, which is >= 0 exactly where the greatest is <= 100 (the difference of two doubles
+// this close is exact, and rounding keeps its sign). A NaN weight makes the sum, and 0 times it,
+// NaN, as does an infinite one; otherwise 0 times the sum is a zero, which changes nothing.
+KAXO_KERNEL_BODY double weights_check(double wa, double wb, double wc) {
+    const double least = min_of(min_of(wa, wb), wc);
+    const double greatest = max_of(max_of(wa, wb), wc);
+    return min_of(least, full_weight - greatest) + 0.0 * (wa + wb + wc);
+}
+
 // The cells of one triangle that may pass, in one list so that their weights are worked out as
 // vectors of cells whatever the shape of the triangle.
 struct cell_list {
     double u[listed_cells], v[listed_cells];
     int cell[listed_cells];  // buffer index of column 40 + u, row 25 - v
-    double wa[listed_cells], wb[listed_cells], wc[listed_cells];  // the weights of P2, P1 and P0
-    double sum[listed_cells];                                     // the depth before its rounding to float
+    double check[listed_cells];  // >= 0 exactly where all three weights lie within 0..100
+    double sum[listed_cells];    // the depth before its rounding to float
 };
 
 cell_list candidates;
@@ -176,15 +187,11 @@ KAXO_KERNEL_BODY void fill_cells(const triangle_box& box, int count) {
         const double wa = 100.0 * (t.p1x_minus_p0x * f + column_term) / t.ddet;
         const double wb = (t.dc2 * wa + 100.0 * f) / t.dc1;
         const double wc = (hundred_u - t.q1x * wb - t.q2x * wa) / t.q0x;
-        c.wa[k] = wa;
-        c.wb[k] = wb;
-        c.wc[k] = wc;
+        c.check[k] = weights_check(wa, wb, wc);
         c.sum[k] = (wc * t.z0 + wb * t.z1 + wa * t.z2) / 100.0;
     }
     for (int k = 0; k < count; ++k) {
-        if (!(c.wa[k] >= 0.0 && c.wa[k] <= 100.0)) continue;
-        if (!(c.wb[k] >= 0.0 && c.wb[k] <= 100.0)) continue;
-        if (!(c.wc[k] >= 0.0 && c.wc[k] <= 100.0)) continue;
+        if (!(c.check[k] >= 0.0)) continue;
         const float depth = static_cast<float>(c.sum[k]);
         const int cell = c.cell[k];
         if (!(depth >= depth_buffer[cell])) continue;
