@@ -2,6 +2,8 @@
 #include "primitives/glow.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "primitives/vector.h"
 #include "shading/kernel_choice.h"
@@ -90,8 +92,49 @@ KAXO_AVX2 void scan_columns_avx2(const segment_scan& s, int first_column, int la
 }
 #endif
 
-// Mixes the stroke colour into one column's visible cells by their glow, and clears that glow.
-KAXO_KERNEL_BODY void blend_column(colour stroke, int column) {
+// A column's rows with glow, found from the glows' bits: +0 is the only float whose bits are all zero.
+struct glow_rows {
+    int first, last;  // first > last when no row has glow
+};
+
+KAXO_KERNEL_BODY glow_rows rows_with_glow(const float* glows) {
+    std::uint32_t bits[screen_rows];
+    std::memcpy(bits, glows, sizeof bits);
+    std::uint32_t any = 0;
+    for (int row = 0; row < screen_rows; ++row) any |= bits[row];
+    if (any == 0) return {screen_rows, screen_rows - 1};
+    int first = 0, last = screen_rows - 1;
+    while (bits[first] == 0) ++first;
+    while (bits[last] == 0) --last;
+    return {first, last};
+}
+
+// Mixes the stroke colour into one column's visible cells by their glow, and clears that glow. A cell
+// whose glow is +0 takes stroke * 0 + c * 1, which is c + stroke * 0: c itself, but for a -0 under a
+// stroke channel with its sign bit clear, which turns to +0. unlit holds stroke * 0 for each row's
+// channels; the rows above the first glow and below the last take that sum in single precision (the
+// same bits) without the mix. The caller passes unlit only for finite stroke channels, whose products
+// with 0 are zeros.
+KAXO_KERNEL_BODY void blend_column(colour stroke, const float* unlit, int column) {
+    float* const glows = &glow_buffer[buffer_index(column, 0)];
+    colour* const colours = &colour_buffer[buffer_index(column, 0)];
+    const glow_rows lit = rows_with_glow(glows);
+    float* const channels = &colours[0].red;
+    for (int n = 0; n < 3 * lit.first; ++n) channels[n] = channels[n] + unlit[n];
+    for (int n = 3 * (lit.last + 1); n < 3 * screen_rows; ++n) channels[n] = channels[n] + unlit[n];
+    for (int row = lit.first; row <= lit.last; ++row) {
+        const double g = glows[row];
+        const double keep = 1.0 - g;
+        glows[row] = 0.0f;
+        colour& c = colours[row];
+        c.red = static_cast<float>(stroke.red * g + c.red * keep);
+        c.green = static_cast<float>(stroke.green * g + c.green * keep);
+        c.blue = static_cast<float>(stroke.blue * g + c.blue * keep);
+    }
+}
+
+// The mix of every row of one column, for stroke channels that are not all finite.
+KAXO_KERNEL_BODY void mix_column(colour stroke, int column) {
     float* const glows = &glow_buffer[buffer_index(column, 0)];
     colour* const colours = &colour_buffer[buffer_index(column, 0)];
     for (int row = 0; row < screen_rows; ++row) {
@@ -105,14 +148,26 @@ KAXO_KERNEL_BODY void blend_column(colour stroke, int column) {
     }
 }
 
-void blend_columns_default(colour stroke) {
-    for (int column = 0; column < screen_columns; ++column) blend_column(stroke, column);
+KAXO_KERNEL_BODY void blend_columns(colour stroke) {
+    const bool finite = std::isfinite(stroke.red) && std::isfinite(stroke.green) && std::isfinite(stroke.blue);
+    if (!finite) {
+        for (int column = 0; column < screen_columns; ++column) mix_column(stroke, column);
+        return;
+    }
+    // stroke * 0 for every channel of a column's rows, laid out as the column's colours are.
+    float unlit[3 * screen_rows];
+    for (int row = 0; row < screen_rows; ++row) {
+        unlit[3 * row] = stroke.red * 0.0f;
+        unlit[3 * row + 1] = stroke.green * 0.0f;
+        unlit[3 * row + 2] = stroke.blue * 0.0f;
+    }
+    for (int column = 0; column < screen_columns; ++column) blend_column(stroke, unlit, column);
 }
 
+void blend_columns_default(colour stroke) { blend_columns(stroke); }
+
 #if KAXO_HAS_AVX2_KERNELS
-KAXO_AVX2 void blend_columns_avx2(colour stroke) {
-    for (int column = 0; column < screen_columns; ++column) blend_column(stroke, column);
-}
+KAXO_AVX2 void blend_columns_avx2(colour stroke) { blend_columns(stroke); }
 #endif
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 #include "primitives/glow.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {
@@ -19,6 +22,7 @@ protected:
         }
         stroke_transform = {0.0f, 0.0f, 1.0f};
     }
+    void TearDown() override { force_default_kernels(false); }
 
     static float glow(int column, int row) { return glow_buffer[buffer_index(column, row)]; }
 
@@ -203,6 +207,56 @@ TEST_F(Glow, FullCoverageGivesTheStrokeColour) {
     EXPECT_EQ(c.green, 0.5f);
     EXPECT_EQ(c.blue, 1.0f);
     EXPECT_EQ(touched_cells().count, 0);
+}
+
+// The mix the blend stands for: stroke * g + c * (1 - g) in double, rounded to float.
+float mixed_channel(float stroke, float glow, float channel) {
+    const double g = glow;
+    return static_cast<float>(stroke * g + channel * (1.0 - g));
+}
+
+TEST_F(Glow, BlendGivesEveryCellTheMixsBitsWithOrWithoutGlow) {
+    // Channels a cell may hold, signed zeros and non-finite ones included, under strokes of every sign,
+    // zero and non-finite channels; glow +0, -0 and some, in columns with glow and columns without.
+    const float channels[] = {0.0f, -0.0f, 0.3f, -1.0f, 1e30f, INFINITY, NAN};
+    const colour strokes[] = {{0.0f, 0.0f, 1.0f}, {-0.0f, -0.5f, 0.2f}, {1.0f, INFINITY, 0.0f}, {NAN, 0.5f, -0.0f}};
+    const float glows[] = {0.0f, -0.0f, 0.25f, 1.0f};
+    constexpr int channel_count = sizeof channels / sizeof channels[0];
+    constexpr int stroke_count = sizeof strokes / sizeof strokes[0];
+    static colour before[buffer_cells];
+    static float glow_before[buffer_cells];
+    for (int n = 0; n < 2 * stroke_count; ++n) {
+        const int version = n / stroke_count;  // the widest kernels, then the default ones
+        const colour stroke = strokes[n % stroke_count];
+        force_default_kernels(version == 1);
+        for (int column = 0; column < screen_columns; ++column) {
+            for (int row = 0; row < screen_rows; ++row) {
+                const int i = buffer_index(column, row);
+                const int k = column * screen_rows + row;
+                colour_buffer[i] = {channels[k % channel_count], channels[k / 3 % channel_count],
+                                    channels[k / 5 % channel_count]};
+                // Glow in every third column, on every fourth row and at the column's ends.
+                const bool lit = column % 3 == 0 && (row % 4 == 1 || row == 0 || row == screen_rows - 1);
+                glow_buffer[i] = lit ? glows[k / 7 % 4] : 0.0f;
+            }
+        }
+        std::copy(colour_buffer, colour_buffer + buffer_cells, before);
+        std::copy(glow_buffer, glow_buffer + buffer_cells, glow_before);
+        blend_glow(stroke.red, stroke.green, stroke.blue);
+        for (int column = 0; column < screen_columns; ++column) {
+            for (int row = 0; row < screen_rows; ++row) {
+                const int i = buffer_index(column, row);
+                const float g = glow_before[i];
+                const colour expected{mixed_channel(stroke.red, g, before[i].red),
+                                      mixed_channel(stroke.green, g, before[i].green),
+                                      mixed_channel(stroke.blue, g, before[i].blue)};
+                ASSERT_EQ(std::memcmp(&colour_buffer[i], &expected, sizeof expected), 0)
+                    << (version ? "default" : "widest") << " kernels, stroke " << stroke.red << ","
+                    << stroke.green << "," << stroke.blue << " cell " << column << "," << row;
+                ASSERT_EQ(glow_buffer[i], 0.0f);
+            }
+        }
+    }
 }
 
 }  // namespace
