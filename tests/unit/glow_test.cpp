@@ -209,6 +209,49 @@ TEST_F(Glow, FullCoverageGivesTheStrokeColour) {
     EXPECT_EQ(touched_cells().count, 0);
 }
 
+TEST_F(Glow, SegmentsTogetherRaiseTheSameBitsAsOneByOne) {
+    // Runs of one width: overlapping strokes, a dot, strokes past every edge and off the screen, odd
+    // widths (zero, negative, infinite) and a NaN end point among finite ones.
+    const glow_segment letters[] = {{10.0f, 10.0f, 10.0f, 17.0f}, {10.0f, 10.0f, 13.0f, 10.0f}, {13.0f, 10.0f, 14.0f, 11.0f},
+                                    {14.0f, 11.0f, 14.0f, 13.0f}, {14.0f, 13.0f, 10.0f, 14.0f}, {12.0f, 12.0f, 12.0f, 12.0f}};
+    const glow_segment edges[] = {{-5.0f, 20.0f, 90.0f, 22.0f}, {78.0f, -3.0f, 79.5f, 55.0f}, {100.0f, 60.0f, 120.0f, 70.0f},
+                                  {0.5f, 49.5f, 3.0f, 48.0f}, {40.0f, 0.0f, 41.0f, 50.0f}};
+    const glow_segment crossing[] = {{20.0f, 20.0f, 30.0f, 20.0f}, {22.0f, 19.0f, 28.0f, 21.0f}};
+    const glow_segment with_nan[] = {{20.0f, 20.0f, 30.0f, 25.0f}, {NAN, 22.0f, 25.0f, 30.0f}, {22.0f, 18.0f, 28.0f, 18.0f}};
+    struct run {
+        const glow_segment* segments;
+        int count;
+        float width;
+    };
+    const run runs[] = {
+        {letters, 6, 2.0f}, {letters, 6, 0.8f}, {crossing, 2, 0.0f},     {letters, 6, -1.5f},
+        {letters, 6, INFINITY}, {edges, 5, 1.0f}, {edges, 5, 3.7f}, {with_nan, 3, 1.0f},
+    };
+    static float together[buffer_cells];
+    for (int n = 0; n < 2 * static_cast<int>(sizeof runs / sizeof runs[0]); ++n) {
+        const run& r = runs[n / 2];
+        force_default_kernels(n % 2 == 1);
+        SetUp();
+        // Glow already there, above and below the strokes', and a -0 on one stroke's line, which a zero
+        // width's coverage of 0 from the other stroke turns to +0.
+        glow_buffer[buffer_index(11, 11)] = 0.5f;
+        glow_buffer[buffer_index(30, 21)] = 0.99f;
+        glow_buffer[buffer_index(23, 20)] = -0.0f;
+        draw_glow_segments(r.segments, r.count, r.width);
+        std::copy(glow_buffer, glow_buffer + buffer_cells, together);
+        SetUp();
+        glow_buffer[buffer_index(11, 11)] = 0.5f;
+        glow_buffer[buffer_index(30, 21)] = 0.99f;
+        glow_buffer[buffer_index(23, 20)] = -0.0f;
+        for (int k = 0; k < r.count; ++k) {
+            const glow_segment& g = r.segments[k];
+            draw_glow_segment(g.x0, g.y0, g.x1, g.y1, r.width);
+        }
+        EXPECT_EQ(std::memcmp(together, glow_buffer, sizeof together), 0)
+            << "run " << n / 2 << (n % 2 ? ", default kernels" : ", widest kernels");
+    }
+}
+
 // The mix the blend stands for: stroke * g + c * (1 - g) in double, rounded to float.
 float mixed_channel(float stroke, float glow, float channel) {
     const double g = glow;
