@@ -75,19 +75,24 @@ double nearest[buffer_cells + row_block];
 
 // Lowers nearest over column i's cells in the scan's rows (column is that column of nearest) to the
 // squared distance of each cell point from the segment. No branch per cell: quiet comparisons and
-// selects, so that the compiler runs several rows at a time, in whole blocks of rows.
+// selects, so that the compiler runs several rows at a time, in whole blocks of rows. level marks a
+// level segment (slope 0, finite intercept), whose foot points need no division: k (j - b) is a zero,
+// so the foot is (i, b) exactly, with the same bits of ex and ey.
+template <bool level>
 KAXO_KERNEL_BODY void nearest_column(const segment_scan& scan, int i, double* column) {
     const segment_scan s = scan;  // a copy the stores to column cannot reach, so it stays in registers
     double q[block_rows];
     const int rows = worked_rows(s.first_row, s.last_row);
+    const double level_ex = i - clamp_to(i, s.xmin, s.xmax);
+    const double level_foot_y = clamp_to(s.b, s.ymin, s.ymax);
     for (int n = 0; n < rows; ++n) {
         const int j = s.first_row + n;
         // Foot of the perpendicular from the cell point (i, j), clamped into the box: the line is
         // monotonic, so this is the segment's nearest point.
         const double foot_x = (i + s.k * (j - s.b)) / s.k2_plus_1;
         const double foot_y = s.k * foot_x + s.b;
-        const double ex = i - clamp_to(foot_x, s.xmin, s.xmax);
-        const double ey = j - clamp_to(foot_y, s.ymin, s.ymax);
+        const double ex = level ? level_ex : i - clamp_to(foot_x, s.xmin, s.xmax);
+        const double ey = j - (level ? level_foot_y : clamp_to(foot_y, s.ymin, s.ymax));
         q[n] = ex * ex + ey * ey;
     }
     for (int j = s.first_row; j <= s.last_row; ++j) {
@@ -129,7 +134,14 @@ KAXO_KERNEL_BODY void raise_run(const segment_run& run) {
     }
     for (int n = 0; n < run.count; ++n) {
         const segment_scan& s = run.scans[n];
-        for (int i = s.first_column; i <= s.last_column; ++i) nearest_column(s, i, &nearest[buffer_index(i, 0)]);
+        const bool level = s.k == 0.0 && std::isfinite(s.b);
+        for (int i = s.first_column; i <= s.last_column; ++i) {
+            if (level) {
+                nearest_column<true>(s, i, &nearest[buffer_index(i, 0)]);
+            } else {
+                nearest_column<false>(s, i, &nearest[buffer_index(i, 0)]);
+            }
+        }
     }
     for (int i = run.first_column; i <= run.last_column; ++i) raise_column(run.width, i, run.first_row, run.last_row);
 }

@@ -209,6 +209,44 @@ TEST_F(Glow, FullCoverageGivesTheStrokeColour) {
     EXPECT_EQ(touched_cells().count, 0);
 }
 
+// The glow of one cell from one segment in screen space, worked out as the falloff is defined: the
+// nearest point of the line y = k x + b (slope 1e6 for a vertical or zero-length segment) clamped into
+// the segment's box, its distance d rounded to float, and 1 / (1 + (d/w)^6) rounded to float.
+float falloff(float x0, float y0, float x1, float y1, float width, int i, int j) {
+    const double k = x0 == x1 ? 1000000.0 : (static_cast<double>(y0) - y1) / (static_cast<double>(x0) - x1);
+    const double b = y0 - k * x0;
+    const double foot_x = (i + k * (j - b)) / (k * k + 1.0);
+    const double foot_y = k * foot_x + b;
+    const double ex = i - std::min<double>(std::max<double>(foot_x, std::min(x0, x1)), std::max(x0, x1));
+    const double ey = j - std::min<double>(std::max<double>(foot_y, std::min(y0, y1)), std::max(y0, y1));
+    const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
+    const double r = d / static_cast<double>(width);
+    return static_cast<float>(1.0 / (1.0 + r * r * r * r * r * r));
+}
+
+TEST_F(Glow, EveryScannedCellTakesTheFalloffsBits) {
+    // Level segments run either way, a vertical one, slopes and a dot, in both kernel versions.
+    const float segments[][5] = {{10.0f, 20.0f, 30.0f, 20.0f, 2.0f}, {30.5f, 7.25f, 12.0f, 7.25f, 0.8f},
+                                 {40.0f, 5.0f, 40.0f, 30.0f, 1.0f},  {5.0f, 45.0f, 60.0f, 3.3f, 1.5f},
+                                 {70.0f, 10.0f, 61.0f, 40.0f, 2.0f}, {33.3f, 33.3f, 33.3f, 33.3f, 1.0f}};
+    for (int version = 0; version < 2; ++version) {
+        force_default_kernels(version == 1);
+        for (const auto& g : segments) {
+            SetUp();
+            draw_glow_segment(g[0], g[1], g[2], g[3], g[4]);
+            for (int c = 0; c < buffer_columns; ++c) {
+                for (int r = 0; r < buffer_rows; ++r) {
+                    if (glow(c, r) == 0.0f) continue;  // not scanned
+                    ASSERT_EQ(glow(c, r), falloff(g[0], g[1], g[2], g[3], g[4], c, r))
+                        << "segment from " << g[0] << "," << g[1] << ", cell " << c << "," << r
+                        << (version ? ", default kernels" : ", widest kernels");
+                }
+            }
+            EXPECT_GT(touched_cells().count, 20);
+        }
+    }
+}
+
 TEST_F(Glow, SegmentsTogetherRaiseTheSameBitsAsOneByOne) {
     // Runs of one width: overlapping strokes, a dot, strokes past every edge and off the screen, odd
     // widths (zero, negative, infinite) and a NaN end point among finite ones.
