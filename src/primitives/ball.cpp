@@ -19,8 +19,6 @@ void plot_depth(int column, int row, float depth, float red, float green, float 
 
 namespace {
 
-constexpr int disc_rows = 51;  // rows 0..50
-
 // What the cells of one ball's box share: the disc's centre, squared radius and front depth, the
 // colour at full light and the box.
 struct disc {
@@ -57,20 +55,6 @@ shown_cells shown;
 KAXO_KERNEL_BODY int place_column(int place) { return place >> row_bits; }
 KAXO_KERNEL_BODY int place_row(int place) { return place & (row_span - 1); }
 
-// First row of rows first..last whose q2 is not below zero, or last + 1. The rows on the disc form
-// one run: dy falls as the row grows, so dy^2 <= h^2 holds on an interval, and q2 = h^2 - dy^2 has
-// the sign of the exact difference.
-int first_on_disc(const double* q2, int first, int last) {
-    while (first <= last && q2[first] < 0.0) ++first;
-    return first;
-}
-
-// Last row of rows first..last whose q2 is not below zero, or first - 1.
-int last_on_disc(const double* q2, int first, int last) {
-    while (last >= first && q2[last] < 0.0) --last;
-    return last;
-}
-
 // Offsets from a cell's column or row to the disc centre, in single precision.
 KAXO_KERNEL_BODY float column_offset(const disc& d, int column) {
     return d.centre_column - static_cast<float>(column);
@@ -79,10 +63,11 @@ KAXO_KERNEL_BODY float row_offset(const disc& d, int row) { return d.centre_row 
 
 // Tests the disc's cells and marks those that pass as ball's. First what each column of the box
 // shares: q = r^2 - dx^2 and the squared half-height h^2 of the disc there. Then for each column on
-// the disc: q2 of every row of the box, and over the rows on the disc the front surface's depth, the
-// depth test and the writes, by selects in a loop without branches (the compiler runs several rows at
-// a time; a cell that fails keeps its own bits). Each cell of the box is tested once per ball, so
-// testing before writing gives what a test at each write would.
+// the disc and every row of the box: q2 = h^2 - dy^2, the front surface's depth, the depth test and
+// the writes, by selects in a loop without branches (the compiler runs several rows at a time; a cell
+// that fails keeps its own bits). A row off the disc needs no search to leave it out: its q2 is below
+// zero, so its square root and depth are NaN, and the test fails. Each cell of the box is tested once
+// per ball, so testing before writing gives what a test at each write would.
 KAXO_KERNEL_BODY void mark_disc(const disc& d, int ball) {
     double q[buffer_columns], h2[buffer_columns];
     for (int i = d.first_column; i <= d.last_column; ++i) {
@@ -91,20 +76,15 @@ KAXO_KERNEL_BODY void mark_disc(const disc& d, int ball) {
         const float h = static_cast<float>(std::sqrt(q[i]));  // NaN off the disc, never used
         h2[i] = static_cast<double>(h) * h;
     }
-    double q2[disc_rows];
     for (int i = d.first_column; i <= d.last_column; ++i) {
         if (q[i] < 0.0) continue;
-        for (int j = d.first_row; j <= d.last_row; ++j) {
-            const float dy = row_offset(d, j);
-            q2[j] = h2[i] - static_cast<double>(dy) * dy;
-        }
-        const int top = first_on_disc(q2, d.first_row, d.last_row);
-        const int bottom = last_on_disc(q2, top, d.last_row);
         float* const depths = &depth_buffer[buffer_index(i, 0)];
         int* const owners = &owner[buffer_index(i, 0)];
         float* const heights = &owner_dz[buffer_index(i, 0)];
-        for (int j = top; j <= bottom; ++j) {
-            const float dz = static_cast<float>(std::sqrt(q2[j]));
+        for (int j = d.first_row; j <= d.last_row; ++j) {
+            const float dy = row_offset(d, j);
+            const double q2 = h2[i] - static_cast<double>(dy) * dy;
+            const float dz = static_cast<float>(std::sqrt(q2));
             const float depth = d.z + dz;
             const bool passes = depth >= depths[j];
             depths[j] = passes ? depth : depths[j];
