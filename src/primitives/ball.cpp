@@ -68,7 +68,8 @@ KAXO_KERNEL_BODY float row_offset(const disc& d, int row) { return d.centre_row 
 // that fails keeps its own bits). A row off the disc needs no search to leave it out: its q2 is below
 // zero, so its square root and depth are NaN, and the test fails. Each cell of the box is tested once
 // per ball, so testing before writing gives what a test at each write would.
-KAXO_KERNEL_BODY void mark_disc(const disc& d, int ball) {
+KAXO_KERNEL_BODY void mark_disc(const disc& disc_to_mark, int ball) {
+    const disc d = disc_to_mark;  // a copy the writes cannot reach, so it stays in registers
     double q[buffer_columns], h2[buffer_columns];
     for (int i = d.first_column; i <= d.last_column; ++i) {
         const float dx = column_offset(d, i);
