@@ -296,6 +296,15 @@ float mixed_channel(float stroke, float glow, float channel) {
     return static_cast<float>(stroke * g + channel * (1.0 - g));
 }
 
+// True when a blended channel has the mix's bits. A non-finite stroke channel can bring a NaN of its
+// own (infinity times 0) to a NaN channel, and which of two NaNs a sum keeps is the compiler's choice
+// of operand order, so there any NaN will do.
+bool same_mix(float got, float stroke, float glow, float channel) {
+    const float expected = mixed_channel(stroke, glow, channel);
+    if (!std::isfinite(stroke) && std::isnan(expected)) return std::isnan(got);
+    return std::memcmp(&got, &expected, sizeof got) == 0;
+}
+
 TEST_F(Glow, BlendGivesEveryCellTheMixsBitsWithOrWithoutGlow) {
     // Channels a cell may hold, signed zeros and non-finite ones included, under strokes of every sign,
     // zero and non-finite channels; glow +0, -0 and some, in columns with glow and columns without.
@@ -328,10 +337,10 @@ TEST_F(Glow, BlendGivesEveryCellTheMixsBitsWithOrWithoutGlow) {
             for (int row = 0; row < screen_rows; ++row) {
                 const int i = buffer_index(column, row);
                 const float g = glow_before[i];
-                const colour expected{mixed_channel(stroke.red, g, before[i].red),
-                                      mixed_channel(stroke.green, g, before[i].green),
-                                      mixed_channel(stroke.blue, g, before[i].blue)};
-                ASSERT_EQ(std::memcmp(&colour_buffer[i], &expected, sizeof expected), 0)
+                const colour got = colour_buffer[i];
+                ASSERT_TRUE(same_mix(got.red, stroke.red, g, before[i].red) &&
+                            same_mix(got.green, stroke.green, g, before[i].green) &&
+                            same_mix(got.blue, stroke.blue, g, before[i].blue))
                     << (version ? "default" : "widest") << " kernels, stroke " << stroke.red << ","
                     << stroke.green << "," << stroke.blue << " cell " << column << "," << row;
                 ASSERT_EQ(glow_buffer[i], 0.0f);
