@@ -61,13 +61,30 @@ KAXO_KERNEL_BODY float column_offset(const disc& d, int column) {
 }
 KAXO_KERNEL_BODY float row_offset(const disc& d, int row) { return d.centre_row - static_cast<float>(row); }
 
+// First row of rows first..last whose q2 is not below zero, or last + 1. The rows on the disc form
+// one run: dy falls as the row grows, so dy^2 <= h^2 holds on an interval, and q2 = h^2 - dy^2 has
+// the sign of the exact difference.
+KAXO_KERNEL_BODY int first_on_disc(const double* q2, int first, int last) {
+    while (first <= last && q2[first] < 0.0) ++first;
+    return first;
+}
+
+// Last row of rows first..last whose q2 is not below zero, or first - 1.
+KAXO_KERNEL_BODY int last_on_disc(const double* q2, int first, int last) {
+    while (last >= first && q2[last] < 0.0) --last;
+    return last;
+}
+
 // Tests the disc's cells and marks those that pass as ball's. First what each column of the box
 // shares: q = r^2 - dx^2 and the squared half-height h^2 of the disc there. Then for each column on
-// the disc and every row of the box: q2 = h^2 - dy^2, the front surface's depth, the depth test and
-// the writes, by selects in a loop without branches (the compiler runs several rows at a time; a cell
-// that fails keeps its own bits). A row off the disc needs no search to leave it out: its q2 is below
-// zero, so its square root and depth are NaN, and the test fails. Each cell of the box is tested once
-// per ball, so testing before writing gives what a test at each write would.
+// the disc: q2 = h^2 - dy^2 of every row of the box, and for its rows the front surface's depth, the
+// depth test and the writes, by selects in a loop without branches (the compiler runs several rows at
+// a time; a cell that fails keeps its own bits). Each cell of the box is tested once per ball, so
+// testing before writing gives what a test at each write would. search_rows first finds the rows on
+// the disc and tests those alone, which pays where vectors are narrow; without it every row of the box
+// is tested, and a row off the disc fails by itself: its q2 is below zero, so its square root and
+// depth are NaN.
+template <bool search_rows>
 KAXO_KERNEL_BODY void mark_disc(const disc& disc_to_mark, int ball) {
     const disc d = disc_to_mark;  // a copy the writes cannot reach, so it stays in registers
     double q[buffer_columns], h2[buffer_columns];
@@ -77,15 +94,25 @@ KAXO_KERNEL_BODY void mark_disc(const disc& disc_to_mark, int ball) {
         const float h = static_cast<float>(std::sqrt(q[i]));  // NaN off the disc, never used
         h2[i] = static_cast<double>(h) * h;
     }
+    double q2[buffer_rows];
     for (int i = d.first_column; i <= d.last_column; ++i) {
         if (q[i] < 0.0) continue;
+        int top = d.first_row, bottom = d.last_row;
+        if (search_rows) {
+            for (int j = d.first_row; j <= d.last_row; ++j) {
+                const float dy = row_offset(d, j);
+                q2[j] = h2[i] - static_cast<double>(dy) * dy;
+            }
+            top = first_on_disc(q2, d.first_row, d.last_row);
+            bottom = last_on_disc(q2, top, d.last_row);
+        }
         float* const depths = &depth_buffer[buffer_index(i, 0)];
         int* const owners = &owner[buffer_index(i, 0)];
         float* const heights = &owner_dz[buffer_index(i, 0)];
-        for (int j = d.first_row; j <= d.last_row; ++j) {
+        for (int j = top; j <= bottom; ++j) {
             const float dy = row_offset(d, j);
-            const double q2 = h2[i] - static_cast<double>(dy) * dy;
-            const float dz = static_cast<float>(std::sqrt(q2));
+            const double q2j = search_rows ? q2[j] : h2[i] - static_cast<double>(dy) * dy;
+            const float dz = static_cast<float>(std::sqrt(q2j));
             const float depth = d.z + dz;
             const bool passes = depth >= depths[j];
             depths[j] = passes ? depth : depths[j];
@@ -104,12 +131,13 @@ struct disc_run {
 
 // Draws the run: the owners cleared over its box, each disc marked in turn, then the marked cells
 // gathered, lit by their ball and written.
+template <bool search_rows>
 KAXO_KERNEL_BODY void fill_run(const disc_run& run) {
     for (int i = run.first_column; i <= run.last_column; ++i) {
         int* const owners = &owner[buffer_index(i, 0)];
         for (int j = run.first_row; j <= run.last_row; ++j) owners[j] = no_owner;
     }
-    for (int n = 0; n < run.count; ++n) mark_disc(run.discs[n], n);
+    for (int n = 0; n < run.count; ++n) mark_disc<search_rows>(run.discs[n], n);
     int count = 0;
     for (int i = run.first_column; i <= run.last_column; ++i) {
         const int* const owners = &owner[buffer_index(i, 0)];
@@ -136,10 +164,10 @@ KAXO_KERNEL_BODY void fill_run(const disc_run& run) {
     }
 }
 
-void fill_run_default(const disc_run& run) { fill_run(run); }
+void fill_run_default(const disc_run& run) { fill_run<true>(run); }
 
 #if KAXO_HAS_AVX2_KERNELS
-KAXO_AVX2 void fill_run_avx2(const disc_run& run) { fill_run(run); }
+KAXO_AVX2 void fill_run_avx2(const disc_run& run) { fill_run<false>(run); }
 #endif
 
 // The disc of ball_table[index] in screen space, in the given colour.
