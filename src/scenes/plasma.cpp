@@ -104,13 +104,16 @@ KAXO_KERNEL_BODY void block_rings(float k, const squared_offsets& o, int x, floa
 }
 
 // Paints one column's visible cells that lie at or behind the backdrop with red, the given greens and
-// blue, at the backdrop depth; nearer cells keep what they hold. Every cell is rewritten, the nearer
-// ones with their own bits, by selects, so that the compiler runs several rows at a time.
+// blue, at the backdrop depth; nearer cells keep what they hold. With selects every cell is rewritten,
+// the nearer ones with their own bits, so that the compiler runs several rows at a time; that pays
+// with AVX2's blends, and the default version skips the nearer cells instead.
+template <bool selects>
 KAXO_KERNEL_BODY void paint_column(int x, const float* green, float blue) {
     colour* const colours = &colour_buffer[buffer_index(x, 0)];
     float* const depths = &depth_buffer[buffer_index(x, 0)];
     for (int y = 0; y < screen_rows; ++y) {
         const bool paint = std::islessequal(depths[y], backdrop_depth);
+        if (!selects && !paint) continue;
         const colour held = colours[y];
         depths[y] = paint ? backdrop_depth : depths[y];
         colours[y] = colour{paint ? plasma_red : held.red, paint ? green[y] : held.green, paint ? blue : held.blue};
@@ -121,6 +124,7 @@ KAXO_KERNEL_BODY void paint_column(int x, const float* green, float blue) {
 // row): the first centre's ring terms over the whole buffer, then each column's greens, the product of
 // both centres' terms, the second centre's taken from the first's in mirrored columns and worked out
 // in the others, painted where the depth allows.
+template <bool selects>
 KAXO_KERNEL_BODY void paint_rings(float k, float blue, const mirror_columns& mirrors, const squared_offsets& offsets1,
                                   const squared_offsets& offsets2) {
     static float rings1[buffer_cells];
@@ -139,19 +143,19 @@ KAXO_KERNEL_BODY void paint_rings(float k, float blue, const mirror_columns& mir
             column_rings(k, offsets2, x, rings2);
             for (int y = 0; y < screen_rows; ++y) green[y] = near[y] * rings2[y];
         }
-        paint_column(x, green, blue);
+        paint_column<selects>(x, green, blue);
     }
 }
 
 void paint_rings_default(float k, float blue, const mirror_columns& mirrors, const squared_offsets& offsets1,
                          const squared_offsets& offsets2) {
-    paint_rings(k, blue, mirrors, offsets1, offsets2);
+    paint_rings<false>(k, blue, mirrors, offsets1, offsets2);
 }
 
 #if KAXO_HAS_AVX2_KERNELS
 KAXO_AVX2 void paint_rings_avx2(float k, float blue, const mirror_columns& mirrors, const squared_offsets& offsets1,
                                 const squared_offsets& offsets2) {
-    paint_rings(k, blue, mirrors, offsets1, offsets2);
+    paint_rings<true>(k, blue, mirrors, offsets1, offsets2);
 }
 #endif
 
