@@ -14,6 +14,19 @@ void plot_depth(int column, int row, float depth, float red, float green, float 
 // Draws ball_table[index] lit by light_dir; colour channels 0..1 at full light.
 void draw_ball(int index, float red, float green, float blue);
 
+// One ball to draw: its record in ball_table and its colour at full light.
+struct ball_paint {
+    int index;
+    float red, green, blue;
+};
+
+// Balls drawn together by draw_balls, at most; longer lists are taken this many at a time.
+constexpr int ball_run_limit = 64;
+
+// Draws count balls in order, the very same cells as draw_ball on each in turn, in less time: each
+// cell is lit once, by the ball it ends with. Called by the ball lattice.
+void draw_balls(const ball_paint* balls, int count);
+
 // Cells per unit at depth z for balls and triangles, about the screen centre (40, 25):
 // 3 at z = -100, 4 at z = 0, 5 at z = 100. Kept in double; callers round what they store.
 inline double projection_scale(float z) { return (z + 100.0) / 100.0 + 3.0; }

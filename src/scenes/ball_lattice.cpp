@@ -30,6 +30,7 @@ void scene_ball_lattice(float t) {
     const float radius = lib_cos(radius_rate * t) + radius_offset;
     float channel[lattice_size];
     for (int index = 0; index < lattice_size; ++index) channel[index] = pulse(index, t);
+    static ball_paint balls[lattice_size * lattice_size * lattice_size];
     int ball = 0;
     for (int I = 0; I < lattice_size; ++I) {
         for (int J = 0; J < lattice_size; ++J) {
@@ -41,8 +42,9 @@ void scene_ball_lattice(float t) {
                 ball_table[ball][1] = centre.y;
                 ball_table[ball][2] = centre.z;
                 ball_table[ball][3] = radius;
-                draw_ball(ball, channel[I], channel[J], ball_blue);
+                balls[ball] = ball_paint{ball, channel[I], channel[J], ball_blue};
             }
         }
     }
+    draw_balls(balls, ball);
 }

@@ -70,48 +70,92 @@ KAXO_KERNEL_BODY float distance(const squared_offsets& o, int x, int y) {
 // passes need no leftover loop; the padding rows take argument 0 and are not used.
 constexpr int padded_rows = (buffer_rows + 7) / 8 * 8;
 
+// Ring arguments k d of every row of a column, for wave number k.
+KAXO_KERNEL_BODY void column_arguments(float k, const squared_offsets& o, int x, float* out) {
+    for (int y = 0; y < buffer_rows; ++y) out[y] = k * distance(o, x, y);
+}
+
 // Ring term of one centre at every cell of a column, for wave number k: the ring arguments of the
 // whole column (a loop of independent square roots and products), then their cosines a block at a
 // time.
 KAXO_KERNEL_BODY void column_rings(float k, const squared_offsets& o, int x, float* out) {
     float argument[padded_rows] = {}, cosine[padded_rows];
-    for (int y = 0; y < buffer_rows; ++y) argument[y] = k * distance(o, x, y);
+    column_arguments(k, o, x, argument);
     fast_cos_block<padded_rows>(argument, cosine);
     for (int y = 0; y < buffer_rows; ++y) out[y] = ring(cosine[y]);
 }
 
-// Green of every visible cell, the product of both ring terms, column by column as the buffers lie
-// (index column * buffer_rows + row): the first centre's terms over the whole buffer, then the second
-// centre's, taken from the first's in mirrored columns and worked out in the others.
-using green_plane = float[buffer_cells];
+// Columns whose ring terms are worked out in one block: eight columns of 51 rows are 408 cells, a whole
+// number of vectors, so a block needs no padding; the last block takes the nine columns left over.
+constexpr int block_columns = 8;
+constexpr int last_block_columns = buffer_columns - (buffer_columns / block_columns - 1) * block_columns;
+static_assert(last_block_columns == 9, "nine blocks of eight columns and one of nine");
 
-KAXO_KERNEL_BODY void ring_greens(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
-                                  const squared_offsets& offsets2, green_plane& green) {
-    static float rings1[buffer_cells];
-    for (int x = 0; x < buffer_columns; ++x) column_rings(k, offsets1, x, &rings1[buffer_index(x, 0)]);
-    float rings2[buffer_rows];
-    for (int x = 0; x < screen_columns; ++x) {
-        const float* const near = &rings1[buffer_index(x, 0)];
-        float* const out = &green[buffer_index(x, 0)];
-        if (mirrors.column[x]) {
-            const float* const far = &rings1[buffer_index(screen_columns - x, 0)];
-            for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * far[screen_rows - y];
-            continue;
-        }
-        column_rings(k, offsets2, x, rings2);
-        for (int y = 0; y < screen_rows; ++y) out[y] = near[y] * rings2[y];
+// Ring term of one centre at every cell of columns x..x+columns-1, which lie side by side in the buffer:
+// their arguments, then the cosines of the whole block, then the terms.
+template <int columns>
+KAXO_KERNEL_BODY void block_rings(float k, const squared_offsets& o, int x, float* out) {
+    constexpr int cells = columns * buffer_rows;
+    constexpr int padded = (cells + 7) / 8 * 8;
+    float argument[padded] = {}, cosine[padded];
+    for (int c = 0; c < columns; ++c) column_arguments(k, o, x + c, &argument[c * buffer_rows]);
+    fast_cos_block<padded>(argument, cosine);
+    for (int n = 0; n < cells; ++n) out[n] = ring(cosine[n]);
+}
+
+// Paints one column's visible cells that lie at or behind the backdrop with red, the given greens and
+// blue, at the backdrop depth; nearer cells keep what they hold. With selects every cell is rewritten,
+// the nearer ones with their own bits, so that the compiler runs several rows at a time; that pays
+// with AVX2's blends, and the default version skips the nearer cells instead.
+template <bool selects>
+KAXO_KERNEL_BODY void paint_column(int x, const float* green, float blue) {
+    colour* const colours = &colour_buffer[buffer_index(x, 0)];
+    float* const depths = &depth_buffer[buffer_index(x, 0)];
+    for (int y = 0; y < screen_rows; ++y) {
+        const bool paint = std::islessequal(depths[y], backdrop_depth);
+        if (!selects && !paint) continue;
+        const colour held = colours[y];
+        depths[y] = paint ? backdrop_depth : depths[y];
+        colours[y] = colour{paint ? plasma_red : held.red, paint ? green[y] : held.green, paint ? blue : held.blue};
     }
 }
 
-void ring_greens_default(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
-                         const squared_offsets& offsets2, green_plane& green) {
-    ring_greens(k, mirrors, offsets1, offsets2, green);
+// The backdrop of every visible cell, column by column as the buffers lie (index column * buffer_rows +
+// row): the first centre's ring terms over the whole buffer, then each column's greens, the product of
+// both centres' terms, the second centre's taken from the first's in mirrored columns and worked out
+// in the others, painted where the depth allows.
+template <bool selects>
+KAXO_KERNEL_BODY void paint_rings(float k, float blue, const mirror_columns& mirrors, const squared_offsets& offsets1,
+                                  const squared_offsets& offsets2) {
+    static float rings1[buffer_cells];
+    int x = 0;
+    for (; x + last_block_columns < buffer_columns; x += block_columns) {
+        block_rings<block_columns>(k, offsets1, x, &rings1[buffer_index(x, 0)]);
+    }
+    block_rings<last_block_columns>(k, offsets1, x, &rings1[buffer_index(x, 0)]);
+    float rings2[buffer_rows], green[screen_rows];
+    for (x = 0; x < screen_columns; ++x) {
+        const float* const near = &rings1[buffer_index(x, 0)];
+        if (mirrors.column[x]) {
+            const float* const far = &rings1[buffer_index(screen_columns - x, 0)];
+            for (int y = 0; y < screen_rows; ++y) green[y] = near[y] * far[screen_rows - y];
+        } else {
+            column_rings(k, offsets2, x, rings2);
+            for (int y = 0; y < screen_rows; ++y) green[y] = near[y] * rings2[y];
+        }
+        paint_column<selects>(x, green, blue);
+    }
+}
+
+void paint_rings_default(float k, float blue, const mirror_columns& mirrors, const squared_offsets& offsets1,
+                         const squared_offsets& offsets2) {
+    paint_rings<false>(k, blue, mirrors, offsets1, offsets2);
 }
 
 #if KAXO_HAS_AVX2_KERNELS
-KAXO_AVX2 void ring_greens_avx2(float k, const mirror_columns& mirrors, const squared_offsets& offsets1,
-                                const squared_offsets& offsets2, green_plane& green) {
-    ring_greens(k, mirrors, offsets1, offsets2, green);
+KAXO_AVX2 void paint_rings_avx2(float k, float blue, const mirror_columns& mirrors, const squared_offsets& offsets1,
+                                const squared_offsets& offsets2) {
+    paint_rings<true>(k, blue, mirrors, offsets1, offsets2);
 }
 #endif
 
@@ -134,22 +178,13 @@ void scene_plasma(float t) {
 
     static mirror_columns mirrors;
     find_mirrors(offsets1, offsets2, mirrors);
-    static green_plane green;
 #if KAXO_HAS_AVX2_KERNELS
     if (use_avx2_kernels()) {
-        ring_greens_avx2(k, mirrors, offsets1, offsets2, green);
+        paint_rings_avx2(k, blue, mirrors, offsets1, offsets2);
     } else {
-        ring_greens_default(k, mirrors, offsets1, offsets2, green);
+        paint_rings_default(k, blue, mirrors, offsets1, offsets2);
     }
 #else
-    ring_greens_default(k, mirrors, offsets1, offsets2, green);
+    paint_rings_default(k, blue, mirrors, offsets1, offsets2);
 #endif
-    for (int x = 0; x < screen_columns; ++x) {
-        for (int y = 0; y < screen_rows; ++y) {
-            const int i = buffer_index(x, y);
-            if (!(depth_buffer[i] <= backdrop_depth)) continue;  // something nearer is already there
-            depth_buffer[i] = backdrop_depth;
-            colour_buffer[i] = colour{plasma_red, green[i], blue};
-        }
-    }
 }

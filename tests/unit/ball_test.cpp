@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "primitives/ball.h"
 #include "shading/colour_cube.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {
@@ -190,6 +192,45 @@ TEST_F(Ball, PositiveYIsDownTheScreen) {
     EXPECT_TRUE(written(40, 41));
     EXPECT_FALSE(written(40, 32));
     EXPECT_FALSE(written(40, 25));
+}
+
+TEST_F(Ball, BallsTogetherDrawTheSameCellsAsOneByOne) {
+    // Balls x, y, z, radius: a ball twice in two colours (a tie goes to the later), overlapping balls
+    // in front of and behind each other, one partly behind a cell already drawn, balls past the edges
+    // and off the screen, a NaN ball, and more balls than one run takes.
+    constexpr int ball_count = ball_run_limit + 9;
+    static ball_paint paints[ball_count];
+    for (int n = 0; n < ball_count; ++n) {
+        const float f = static_cast<float>(n);
+        const float fixed[][4] = {{0.0f, 0.0f, 0.0f, 2.0f},    {0.0f, 0.0f, 0.0f, 2.0f},   {1.5f, 0.5f, 10.0f, 1.5f},
+                                  {-1.0f, 0.2f, -20.0f, 2.5f}, {9.0f, 5.0f, 3.0f, 2.0f},   {30.0f, -2.0f, 0.0f, 4.0f},
+                                  {NAN, 1.0f, 0.0f, 2.0f},     {-6.0f, -4.0f, 40.0f, -1.0f}};
+        const bool listed = n < static_cast<int>(sizeof fixed / sizeof fixed[0]);
+        for (int k = 0; k < 4; ++k) {
+            ball_table[n][k] = listed ? fixed[n][k] : std::sin(f * (k + 1.3f)) * (k == 3 ? 1.5f : 6.0f);
+        }
+        paints[n] = ball_paint{n, 0.01f * f, 1.0f - 0.01f * f, 0.5f};
+    }
+    static colour together[buffer_cells];
+    static float together_depth[buffer_cells];
+    for (int version = 0; version < 2; ++version) {
+        force_default_kernels(version == 1);
+        SCOPED_TRACE(version ? "default kernels" : "widest kernels");
+        SetUp();
+        depth_buffer[buffer_index(41, 25)] = 4.0f;  // in front of the first balls' edge, behind their middle
+        draw_balls(paints, ball_count);
+        std::copy(colour_buffer, colour_buffer + buffer_cells, together);
+        std::copy(depth_buffer, depth_buffer + buffer_cells, together_depth);
+        SetUp();
+        depth_buffer[buffer_index(41, 25)] = 4.0f;
+        for (const ball_paint& b : paints) draw_ball(b.index, b.red, b.green, b.blue);
+        EXPECT_EQ(std::memcmp(together, colour_buffer, sizeof together), 0);
+        EXPECT_EQ(std::memcmp(together_depth, depth_buffer, sizeof together_depth), 0);
+        const colour middle = colour_buffer[buffer_index(40, 25)];
+        const float lit = middle.blue * 2.0f;  // blue is 0.5 times the light, exactly
+        EXPECT_EQ(middle.green, paints[1].green * lit) << "the later of two equal balls";
+    }
+    force_default_kernels(false);
 }
 
 }  // namespace

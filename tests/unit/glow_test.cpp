@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 #include "primitives/glow.h"
+#include "shading/kernel_choice.h"
 #include "shading/render_buffers.h"
 
 namespace {
@@ -19,6 +22,7 @@ protected:
         }
         stroke_transform = {0.0f, 0.0f, 1.0f};
     }
+    void TearDown() override { force_default_kernels(false); }
 
     static float glow(int column, int row) { return glow_buffer[buffer_index(column, row)]; }
 
@@ -203,6 +207,146 @@ TEST_F(Glow, FullCoverageGivesTheStrokeColour) {
     EXPECT_EQ(c.green, 0.5f);
     EXPECT_EQ(c.blue, 1.0f);
     EXPECT_EQ(touched_cells().count, 0);
+}
+
+// The glow of one cell from one segment in screen space, worked out as the falloff is defined: the
+// nearest point of the line y = k x + b (slope 1e6 for a vertical or zero-length segment) clamped into
+// the segment's box, its distance d rounded to float, and 1 / (1 + (d/w)^6) rounded to float.
+float falloff(float x0, float y0, float x1, float y1, float width, int i, int j) {
+    const double k = x0 == x1 ? 1000000.0 : (static_cast<double>(y0) - y1) / (static_cast<double>(x0) - x1);
+    const double b = y0 - k * x0;
+    const double foot_x = (i + k * (j - b)) / (k * k + 1.0);
+    const double foot_y = k * foot_x + b;
+    const double ex = i - std::min<double>(std::max<double>(foot_x, std::min(x0, x1)), std::max(x0, x1));
+    const double ey = j - std::min<double>(std::max<double>(foot_y, std::min(y0, y1)), std::max(y0, y1));
+    const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
+    const double r = d / static_cast<double>(width);
+    return static_cast<float>(1.0 / (1.0 + r * r * r * r * r * r));
+}
+
+TEST_F(Glow, EveryScannedCellTakesTheFalloffsBits) {
+    // Level segments run either way, a vertical one, slopes and a dot, in both kernel versions.
+    const float segments[][5] = {{10.0f, 20.0f, 30.0f, 20.0f, 2.0f}, {30.5f, 7.25f, 12.0f, 7.25f, 0.8f},
+                                 {40.0f, 5.0f, 40.0f, 30.0f, 1.0f},  {5.0f, 45.0f, 60.0f, 3.3f, 1.5f},
+                                 {70.0f, 10.0f, 61.0f, 40.0f, 2.0f}, {33.3f, 33.3f, 33.3f, 33.3f, 1.0f}};
+    for (int version = 0; version < 2; ++version) {
+        force_default_kernels(version == 1);
+        for (const auto& g : segments) {
+            SetUp();
+            draw_glow_segment(g[0], g[1], g[2], g[3], g[4]);
+            for (int c = 0; c < buffer_columns; ++c) {
+                for (int r = 0; r < buffer_rows; ++r) {
+                    if (glow(c, r) == 0.0f) continue;  // not scanned
+                    ASSERT_EQ(glow(c, r), falloff(g[0], g[1], g[2], g[3], g[4], c, r))
+                        << "segment from " << g[0] << "," << g[1] << ", cell " << c << "," << r
+                        << (version ? ", default kernels" : ", widest kernels");
+                }
+            }
+            EXPECT_GT(touched_cells().count, 20);
+        }
+    }
+}
+
+TEST_F(Glow, SegmentsTogetherRaiseTheSameBitsAsOneByOne) {
+    // Runs of one width: overlapping strokes, a dot, strokes past every edge and off the screen, odd
+    // widths (zero, negative, infinite) and a NaN end point among finite ones.
+    const glow_segment letters[] = {{10.0f, 10.0f, 10.0f, 17.0f}, {10.0f, 10.0f, 13.0f, 10.0f}, {13.0f, 10.0f, 14.0f, 11.0f},
+                                    {14.0f, 11.0f, 14.0f, 13.0f}, {14.0f, 13.0f, 10.0f, 14.0f}, {12.0f, 12.0f, 12.0f, 12.0f}};
+    const glow_segment edges[] = {{-5.0f, 20.0f, 90.0f, 22.0f}, {78.0f, -3.0f, 79.5f, 55.0f}, {100.0f, 60.0f, 120.0f, 70.0f},
+                                  {0.5f, 49.5f, 3.0f, 48.0f}, {40.0f, 0.0f, 41.0f, 50.0f}};
+    const glow_segment crossing[] = {{20.0f, 20.0f, 30.0f, 20.0f}, {22.0f, 19.0f, 28.0f, 21.0f}};
+    const glow_segment with_nan[] = {{20.0f, 20.0f, 30.0f, 25.0f}, {NAN, 22.0f, 25.0f, 30.0f}, {22.0f, 18.0f, 28.0f, 18.0f}};
+    struct run {
+        const glow_segment* segments;
+        int count;
+        float width;
+    };
+    const run runs[] = {
+        {letters, 6, 2.0f}, {letters, 6, 0.8f}, {crossing, 2, 0.0f},     {letters, 6, -1.5f},
+        {letters, 6, INFINITY}, {edges, 5, 1.0f}, {edges, 5, 3.7f}, {with_nan, 3, 1.0f},
+    };
+    static float together[buffer_cells];
+    for (int n = 0; n < 2 * static_cast<int>(sizeof runs / sizeof runs[0]); ++n) {
+        const run& r = runs[n / 2];
+        force_default_kernels(n % 2 == 1);
+        SetUp();
+        // Glow already there, above and below the strokes', and a -0 on one stroke's line, which a zero
+        // width's coverage of 0 from the other stroke turns to +0.
+        glow_buffer[buffer_index(11, 11)] = 0.5f;
+        glow_buffer[buffer_index(30, 21)] = 0.99f;
+        glow_buffer[buffer_index(23, 20)] = -0.0f;
+        draw_glow_segments(r.segments, r.count, r.width);
+        std::copy(glow_buffer, glow_buffer + buffer_cells, together);
+        SetUp();
+        glow_buffer[buffer_index(11, 11)] = 0.5f;
+        glow_buffer[buffer_index(30, 21)] = 0.99f;
+        glow_buffer[buffer_index(23, 20)] = -0.0f;
+        for (int k = 0; k < r.count; ++k) {
+            const glow_segment& g = r.segments[k];
+            draw_glow_segment(g.x0, g.y0, g.x1, g.y1, r.width);
+        }
+        EXPECT_EQ(std::memcmp(together, glow_buffer, sizeof together), 0)
+            << "run " << n / 2 << (n % 2 ? ", default kernels" : ", widest kernels");
+    }
+}
+
+// The mix the blend stands for: stroke * g + c * (1 - g) in double, rounded to float.
+float mixed_channel(float stroke, float glow, float channel) {
+    const double g = glow;
+    return static_cast<float>(stroke * g + channel * (1.0 - g));
+}
+
+// True when a blended channel has the mix's bits. A non-finite stroke channel can bring a NaN of its
+// own (infinity times 0) to a NaN channel, and which of two NaNs a sum keeps is the compiler's choice
+// of operand order, so there any NaN will do.
+bool same_mix(float got, float stroke, float glow, float channel) {
+    const float expected = mixed_channel(stroke, glow, channel);
+    if (!std::isfinite(stroke) && std::isnan(expected)) return std::isnan(got);
+    return std::memcmp(&got, &expected, sizeof got) == 0;
+}
+
+TEST_F(Glow, BlendGivesEveryCellTheMixsBitsWithOrWithoutGlow) {
+    // Channels a cell may hold, signed zeros and non-finite ones included, under strokes of every sign,
+    // zero and non-finite channels; glow +0, -0 and some, in columns with glow and columns without.
+    const float channels[] = {0.0f, -0.0f, 0.3f, -1.0f, 1e30f, INFINITY, NAN};
+    const colour strokes[] = {{0.0f, 0.0f, 1.0f}, {-0.0f, -0.5f, 0.2f}, {1.0f, INFINITY, 0.0f}, {NAN, 0.5f, -0.0f}};
+    const float glows[] = {0.0f, -0.0f, 0.25f, 1.0f};
+    constexpr int channel_count = sizeof channels / sizeof channels[0];
+    constexpr int stroke_count = sizeof strokes / sizeof strokes[0];
+    static colour before[buffer_cells];
+    static float glow_before[buffer_cells];
+    for (int n = 0; n < 2 * stroke_count; ++n) {
+        const int version = n / stroke_count;  // the widest kernels, then the default ones
+        const colour stroke = strokes[n % stroke_count];
+        force_default_kernels(version == 1);
+        for (int column = 0; column < screen_columns; ++column) {
+            for (int row = 0; row < screen_rows; ++row) {
+                const int i = buffer_index(column, row);
+                const int k = column * screen_rows + row;
+                colour_buffer[i] = {channels[k % channel_count], channels[k / 3 % channel_count],
+                                    channels[k / 5 % channel_count]};
+                // Glow in every third column, on every fourth row and at the column's ends.
+                const bool lit = column % 3 == 0 && (row % 4 == 1 || row == 0 || row == screen_rows - 1);
+                glow_buffer[i] = lit ? glows[k / 7 % 4] : 0.0f;
+            }
+        }
+        std::copy(colour_buffer, colour_buffer + buffer_cells, before);
+        std::copy(glow_buffer, glow_buffer + buffer_cells, glow_before);
+        blend_glow(stroke.red, stroke.green, stroke.blue);
+        for (int column = 0; column < screen_columns; ++column) {
+            for (int row = 0; row < screen_rows; ++row) {
+                const int i = buffer_index(column, row);
+                const float g = glow_before[i];
+                const colour got = colour_buffer[i];
+                ASSERT_TRUE(same_mix(got.red, stroke.red, g, before[i].red) &&
+                            same_mix(got.green, stroke.green, g, before[i].green) &&
+                            same_mix(got.blue, stroke.blue, g, before[i].blue))
+                    << (version ? "default" : "widest") << " kernels, stroke " << stroke.red << ","
+                    << stroke.green << "," << stroke.blue << " cell " << column << "," << row;
+                ASSERT_EQ(glow_buffer[i], 0.0f);
+            }
+        }
+    }
 }
 
 }  // namespace
