@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "scenes/schedule.h"
 #include "scenes/show_times.h"
@@ -31,14 +32,15 @@ constexpr int repeats = 3;
 constexpr std::uint32_t show_last_ms = static_cast<std::uint32_t>(show_end * 1000.0);
 
 const char* const usage =
-    "usage: kaxo-bench [--default-kernels] [--drawing] [--json] | kaxo-bench [--default-kernels] --verify [FILE]\n"
+    "usage: kaxo-bench [KERNELS] [--drawing] [--json] | kaxo-bench [KERNELS] --verify [FILE]\n"
     "       kaxo-bench --streams FILE | kaxo-bench -h | --help\n"
     "Prints the drawing, terminal output and pacing figures (--json: as one JSON object; --drawing: the\n"
     "drawing figures alone), or with --verify the hash of every frame the show can draw (FILE: each\n"
-    "frame's hash written there). --default-kernels draws with the default row kernels only, never the\n"
-    "AVX2 ones. --streams writes the size and hash of every frame the console would send over the show,\n"
-    "in every view, colour mode and pricing at 60 and 500 fps, one line each (bench/compare_streams.sh\n"
-    "compares two such files).";
+    "frame's hash written there). The drawing uses the widest row kernels this processor runs; KERNELS,\n"
+    "--kernels default|avx2|avx512, draws with none wider than those (--default-kernels: default).\n"
+    "--streams writes the size and hash of every frame the console would send over the show, in every\n"
+    "view, colour mode and pricing at 60 and 500 fps, one line each (bench/compare_streams.sh compares\n"
+    "two such files).";
 
 // The scenes the schedule calls, each once, in the order frames first call them. The caption
 // scenes include the resolve pass.
@@ -64,7 +66,10 @@ struct figures {
 };
 
 // Which versions of the drawing's row kernels this run uses.
-const char* kernels_in_use() { return use_avx2_kernels() ? "AVX2" : "default (SSE2)"; }
+const char* kernels_in_use() { return kernel_version_name(kernel_version_in_use()); }
+
+// The --kernels values, indexed by kernel_version.
+const char* const kernel_option_names[kernel_version_count] = {"default", "avx2", "avx512"};
 
 double thread_cpu_ms() {
     timespec ts{};
@@ -143,7 +148,7 @@ void print_json(const figures& f) {
         std::printf("%s\"%s\": %.4f", s ? ", " : "", scenes[s]->name, f.scene_ms[s]);
     }
     std::printf("}, \"colour_cube_build_ms\": %.3f, \"row_kernels\": \"%s\"", f.cube_build_ms,
-                use_avx2_kernels() ? "avx2" : "default");
+                kernel_option_names[static_cast<int>(kernel_version_in_use())]);
 }
 
 // Draws every frame of the show at 1 ms steps, as the show times them, and prints one FNV-1a 64-bit
@@ -175,6 +180,17 @@ int verify_frames(const char* dump_path) {
     return 0;
 }
 
+// Caps the row kernels at the version a --kernels value names; false for an unknown name.
+bool kernel_cap_from(const char* name) {
+    for (int v = 0; v < kernel_version_count; ++v) {
+        if (std::strcmp(name, kernel_option_names[v]) == 0) {
+            cap_kernel_version(static_cast<kernel_version>(v));
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +198,7 @@ int main(int argc, char** argv) {
         {"verify", no_argument, nullptr, 'v'},
         {"json", no_argument, nullptr, 'j'},
         {"default-kernels", no_argument, nullptr, 'd'},  // draws with the default (SSE2) row kernels only
+        {"kernels", required_argument, nullptr, 'k'},    // the widest row kernels to draw with
         {"drawing", no_argument, nullptr, 'g'},          // the drawing figures alone
         {"streams", required_argument, nullptr, 's'},    // every frame's stream size and hash, to a file
         {"help", no_argument, nullptr, 'h'},
@@ -205,7 +222,12 @@ int main(int argc, char** argv) {
         } else if (c == 's') {
             streams_path = optarg;
         } else if (c == 'd') {
-            force_default_kernels(true);
+            cap_kernel_version(kernel_version::plain);
+        } else if (c == 'k') {
+            if (!kernel_cap_from(optarg)) {
+                std::fprintf(stderr, "kaxo-bench: unknown kernels '%s'\n%s\n", optarg, usage);
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "%s\n", usage);
             return 2;

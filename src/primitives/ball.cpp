@@ -166,8 +166,9 @@ KAXO_KERNEL_BODY void fill_run(const disc_run& run) {
 
 void fill_run_default(const disc_run& run) { fill_run<true>(run); }
 
-#if KAXO_HAS_AVX2_KERNELS
+#if KAXO_HAS_WIDE_KERNELS
 KAXO_AVX2 void fill_run_avx2(const disc_run& run) { fill_run<false>(run); }
+KAXO_AVX512 void fill_run_avx512(const disc_run& run) { fill_run<false>(run); }
 #endif
 
 // The disc of ball_table[index] in screen space, in the given colour.
@@ -206,10 +207,14 @@ void draw_run(const ball_paint* balls, int count) {
         run.first_row = d.first_row < run.first_row ? d.first_row : run.first_row;
         run.last_row = d.last_row > run.last_row ? d.last_row : run.last_row;
     }
-#if KAXO_HAS_AVX2_KERNELS
-    if (use_avx2_kernels()) {
-        fill_run_avx2(run);
-        return;
+#if KAXO_HAS_WIDE_KERNELS
+    switch (kernel_version_in_use()) {
+        case kernel_version::avx512:
+            return fill_run_avx512(run);
+        case kernel_version::avx2:
+            return fill_run_avx2(run);
+        case kernel_version::plain:
+            break;
     }
 #endif
     fill_run_default(run);

@@ -148,8 +148,9 @@ KAXO_KERNEL_BODY void raise_run(const segment_run& run) {
 
 void raise_run_default(const segment_run& run) { raise_run(run); }
 
-#if KAXO_HAS_AVX2_KERNELS
+#if KAXO_HAS_WIDE_KERNELS
 KAXO_AVX2 void raise_run_avx2(const segment_run& run) { raise_run(run); }
+KAXO_AVX512 void raise_run_avx512(const segment_run& run) { raise_run(run); }
 #endif
 
 // A column's rows with glow, found from the glows' bits: +0 is the only float whose bits are all zero.
@@ -226,8 +227,9 @@ KAXO_KERNEL_BODY void blend_columns(colour stroke) {
 
 void blend_columns_default(colour stroke) { blend_columns(stroke); }
 
-#if KAXO_HAS_AVX2_KERNELS
+#if KAXO_HAS_WIDE_KERNELS
 KAXO_AVX2 void blend_columns_avx2(colour stroke) { blend_columns(stroke); }
+KAXO_AVX512 void blend_columns_avx512(colour stroke) { blend_columns(stroke); }
 #endif
 
 // The scan of one segment given in stroke coordinates, for a stroke of the given width.
@@ -277,10 +279,14 @@ void draw_run(const glow_segment* segments, int count, float width) {
         run.last_row = s.last_row > run.last_row ? s.last_row : run.last_row;
     }
     if (run.count == 0) return;
-#if KAXO_HAS_AVX2_KERNELS
-    if (use_avx2_kernels()) {
-        raise_run_avx2(run);
-        return;
+#if KAXO_HAS_WIDE_KERNELS
+    switch (kernel_version_in_use()) {
+        case kernel_version::avx512:
+            return raise_run_avx512(run);
+        case kernel_version::avx2:
+            return raise_run_avx2(run);
+        case kernel_version::plain:
+            break;
     }
 #endif
     raise_run_default(run);
@@ -327,10 +333,14 @@ void draw_glow_curve(float x0, float y0, float x1, float y1, float x2, float y2)
 
 void blend_glow(float red, float green, float blue) {
     const colour stroke{red, green, blue};
-#if KAXO_HAS_AVX2_KERNELS
-    if (use_avx2_kernels()) {
-        blend_columns_avx2(stroke);
-        return;
+#if KAXO_HAS_WIDE_KERNELS
+    switch (kernel_version_in_use()) {
+        case kernel_version::avx512:
+            return blend_columns_avx512(stroke);
+        case kernel_version::avx2:
+            return blend_columns_avx2(stroke);
+        case kernel_version::plain:
+            break;
     }
 #endif
     blend_columns_default(stroke);

@@ -202,8 +202,9 @@ KAXO_KERNEL_BODY void fill_cells(const triangle_box& box, int count) {
 
 void fill_cells_default(const triangle_box& box, int count) { fill_cells(box, count); }
 
-#if KAXO_HAS_AVX2_KERNELS
+#if KAXO_HAS_WIDE_KERNELS
 KAXO_AVX2 void fill_cells_avx2(const triangle_box& box, int count) { fill_cells(box, count); }
+KAXO_AVX512 void fill_cells_avx512(const triangle_box& box, int count) { fill_cells(box, count); }
 #endif
 
 }  // namespace
@@ -249,10 +250,14 @@ void draw_triangle(int slot, float red, float green, float blue) {
     const triangle_box box{p0x, p0y, p1x, p2x, c1, c2, det, static_cast<double>(p1x) - p0x,
                            v0.z, v1.z, v2.z, r, g, b, first_column, last_column, first_row, last_row};
     const int count = gather_cells(box);
-#if KAXO_HAS_AVX2_KERNELS
-    if (use_avx2_kernels()) {
-        fill_cells_avx2(box, count);
-        return;
+#if KAXO_HAS_WIDE_KERNELS
+    switch (kernel_version_in_use()) {
+        case kernel_version::avx512:
+            return fill_cells_avx512(box, count);
+        case kernel_version::avx2:
+            return fill_cells_avx2(box, count);
+        case kernel_version::plain:
+            break;
     }
 #endif
     fill_cells_default(box, count);

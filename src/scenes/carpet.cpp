@@ -301,8 +301,9 @@ KAXO_KERNEL_BODY void count_cells(const carpet_view& v, cell_counts& counts) {
 
 void count_cells_default(const carpet_view& v, cell_counts& counts) { count_cells(v, counts); }
 
-#if KAXO_HAS_AVX2_KERNELS
+#if KAXO_HAS_WIDE_KERNELS
 KAXO_AVX2 void count_cells_avx2(const carpet_view& v, cell_counts& counts) { count_cells(v, counts); }
+KAXO_AVX512 void count_cells_avx512(const carpet_view& v, cell_counts& counts) { count_cells(v, counts); }
 #endif
 
 }  // namespace
@@ -325,11 +326,17 @@ void scene_carpet(float t) {
     }
 
     static cell_counts counts;
-#if KAXO_HAS_AVX2_KERNELS
-    if (use_avx2_kernels()) {
-        count_cells_avx2(view, counts);
-    } else {
-        count_cells_default(view, counts);
+#if KAXO_HAS_WIDE_KERNELS
+    switch (kernel_version_in_use()) {
+        case kernel_version::avx512:
+            count_cells_avx512(view, counts);
+            break;
+        case kernel_version::avx2:
+            count_cells_avx2(view, counts);
+            break;
+        case kernel_version::plain:
+            count_cells_default(view, counts);
+            break;
     }
 #else
     count_cells_default(view, counts);

@@ -152,9 +152,14 @@ void paint_rings_default(float k, float blue, const mirror_columns& mirrors, con
     paint_rings<false>(k, blue, mirrors, offsets1, offsets2);
 }
 
-#if KAXO_HAS_AVX2_KERNELS
+#if KAXO_HAS_WIDE_KERNELS
 KAXO_AVX2 void paint_rings_avx2(float k, float blue, const mirror_columns& mirrors, const squared_offsets& offsets1,
                                 const squared_offsets& offsets2) {
+    paint_rings<true>(k, blue, mirrors, offsets1, offsets2);
+}
+
+KAXO_AVX512 void paint_rings_avx512(float k, float blue, const mirror_columns& mirrors,
+                                    const squared_offsets& offsets1, const squared_offsets& offsets2) {
     paint_rings<true>(k, blue, mirrors, offsets1, offsets2);
 }
 #endif
@@ -178,13 +183,15 @@ void scene_plasma(float t) {
 
     static mirror_columns mirrors;
     find_mirrors(offsets1, offsets2, mirrors);
-#if KAXO_HAS_AVX2_KERNELS
-    if (use_avx2_kernels()) {
-        paint_rings_avx2(k, blue, mirrors, offsets1, offsets2);
-    } else {
-        paint_rings_default(k, blue, mirrors, offsets1, offsets2);
+#if KAXO_HAS_WIDE_KERNELS
+    switch (kernel_version_in_use()) {
+        case kernel_version::avx512:
+            return paint_rings_avx512(k, blue, mirrors, offsets1, offsets2);
+        case kernel_version::avx2:
+            return paint_rings_avx2(k, blue, mirrors, offsets1, offsets2);
+        case kernel_version::plain:
+            break;
     }
-#else
-    paint_rings_default(k, blue, mirrors, offsets1, offsets2);
 #endif
+    paint_rings_default(k, blue, mirrors, offsets1, offsets2);
 }

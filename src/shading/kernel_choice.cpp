@@ -1,26 +1,47 @@
-// Kernel versions: the processor check, made once, and the switch that forces the default ones.
+// Kernel versions: the processor check, made once, and the cap that the tests and kaxo-bench set.
 #include "shading/kernel_choice.h"
 
 namespace {
 
-bool processor_has_avx2() {
-#if KAXO_HAS_AVX2_KERNELS
+// AVX-512 as the kernels are built for it: the foundation, vector lengths, double and quad words,
+// bytes and words. The compiler's check also asks whether the system saves the wide registers.
+kernel_version processor_widest() {
+#if KAXO_HAS_WIDE_KERNELS
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx2")) {
+        return kernel_version::avx512;
+    }
+    if (__builtin_cpu_supports("avx2")) return kernel_version::avx2;
 #endif
+    return kernel_version::plain;
 }
 
-bool defaults_forced = false;
+kernel_version cap = kernel_version::avx512;
 
 }  // namespace
 
-bool avx2_kernels_available() {
-    static const bool available = processor_has_avx2();  // on first use, whatever the start-up order
-    return available;
+kernel_version widest_kernel_version() {
+    static const kernel_version widest = processor_widest();  // on first use, whatever the start-up order
+    return widest;
 }
 
-bool use_avx2_kernels() { return !defaults_forced && avx2_kernels_available(); }
+kernel_version kernel_version_in_use() {
+    const kernel_version widest = widest_kernel_version();
+    return cap < widest ? cap : widest;
+}
 
-void force_default_kernels(bool forced) { defaults_forced = forced; }
+void cap_kernel_version(kernel_version widest) { cap = widest; }
+
+const char* kernel_version_name(kernel_version version) {
+    switch (version) {
+        case kernel_version::avx512:
+            return "AVX-512";
+        case kernel_version::avx2:
+            return "AVX2";
+        case kernel_version::plain:
+            break;
+    }
+    return "default (SSE2)";
+}

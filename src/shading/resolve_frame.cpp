@@ -33,8 +33,12 @@ void index_columns_default() {
     for (int column = 0; column < screen_columns; ++column) index_column<false>(column);
 }
 
-#if KAXO_HAS_AVX2_KERNELS
+#if KAXO_HAS_WIDE_KERNELS
 KAXO_AVX2 void index_columns_avx2() {
+    for (int column = 0; column < screen_columns; ++column) index_column<true>(column);
+}
+
+KAXO_AVX512 void index_columns_avx512() {
     for (int column = 0; column < screen_columns; ++column) index_column<true>(column);
 }
 #endif
@@ -42,11 +46,17 @@ KAXO_AVX2 void index_columns_avx2() {
 }  // namespace
 
 void resolve_frame() {
-#if KAXO_HAS_AVX2_KERNELS
-    if (use_avx2_kernels()) {
-        index_columns_avx2();
-    } else {
-        index_columns_default();
+#if KAXO_HAS_WIDE_KERNELS
+    switch (kernel_version_in_use()) {
+        case kernel_version::avx512:
+            index_columns_avx512();
+            break;
+        case kernel_version::avx2:
+            index_columns_avx2();
+            break;
+        case kernel_version::plain:
+            index_columns_default();
+            break;
     }
 #else
     index_columns_default();

@@ -213,9 +213,9 @@ TEST_F(Ball, BallsTogetherDrawTheSameCellsAsOneByOne) {
     }
     static colour together[buffer_cells];
     static float together_depth[buffer_cells];
-    for (int version = 0; version < 2; ++version) {
-        force_default_kernels(version == 1);
-        SCOPED_TRACE(version ? "default kernels" : "widest kernels");
+    for (int version = 0; version < kernel_version_count; ++version) {
+        cap_kernel_version(static_cast<kernel_version>(version));
+        SCOPED_TRACE(kernel_version_name(kernel_version_in_use()));
         SetUp();
         depth_buffer[buffer_index(41, 25)] = 4.0f;  // in front of the first balls' edge, behind their middle
         draw_balls(paints, ball_count);
@@ -230,7 +230,7 @@ TEST_F(Ball, BallsTogetherDrawTheSameCellsAsOneByOne) {
         const float lit = middle.blue * 2.0f;  // blue is 0.5 times the light, exactly
         EXPECT_EQ(middle.green, paints[1].green * lit) << "the later of two equal balls";
     }
-    force_default_kernels(false);
+    cap_kernel_version(kernel_version::avx512);
 }
 
 }  // namespace

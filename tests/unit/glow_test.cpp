@@ -22,7 +22,7 @@ protected:
         }
         stroke_transform = {0.0f, 0.0f, 1.0f};
     }
-    void TearDown() override { force_default_kernels(false); }
+    void TearDown() override { cap_kernel_version(kernel_version::avx512); }
 
     static float glow(int column, int row) { return glow_buffer[buffer_index(column, row)]; }
 
@@ -225,12 +225,12 @@ float falloff(float x0, float y0, float x1, float y1, float width, int i, int j)
 }
 
 TEST_F(Glow, EveryScannedCellTakesTheFalloffsBits) {
-    // Level segments run either way, a vertical one, slopes and a dot, in both kernel versions.
+    // Level segments run either way, a vertical one, slopes and a dot, in every kernel version.
     const float segments[][5] = {{10.0f, 20.0f, 30.0f, 20.0f, 2.0f}, {30.5f, 7.25f, 12.0f, 7.25f, 0.8f},
                                  {40.0f, 5.0f, 40.0f, 30.0f, 1.0f},  {5.0f, 45.0f, 60.0f, 3.3f, 1.5f},
                                  {70.0f, 10.0f, 61.0f, 40.0f, 2.0f}, {33.3f, 33.3f, 33.3f, 33.3f, 1.0f}};
-    for (int version = 0; version < 2; ++version) {
-        force_default_kernels(version == 1);
+    for (int version = 0; version < kernel_version_count; ++version) {
+        cap_kernel_version(static_cast<kernel_version>(version));
         for (const auto& g : segments) {
             SetUp();
             draw_glow_segment(g[0], g[1], g[2], g[3], g[4]);
@@ -239,7 +239,7 @@ TEST_F(Glow, EveryScannedCellTakesTheFalloffsBits) {
                     if (glow(c, r) == 0.0f) continue;  // not scanned
                     ASSERT_EQ(glow(c, r), falloff(g[0], g[1], g[2], g[3], g[4], c, r))
                         << "segment from " << g[0] << "," << g[1] << ", cell " << c << "," << r
-                        << (version ? ", default kernels" : ", widest kernels");
+                        << ", kernels " << kernel_version_name(kernel_version_in_use());
                 }
             }
             EXPECT_GT(touched_cells().count, 20);
@@ -266,9 +266,9 @@ TEST_F(Glow, SegmentsTogetherRaiseTheSameBitsAsOneByOne) {
         {letters, 6, INFINITY}, {edges, 5, 1.0f}, {edges, 5, 3.7f}, {with_nan, 3, 1.0f},
     };
     static float together[buffer_cells];
-    for (int n = 0; n < 2 * static_cast<int>(sizeof runs / sizeof runs[0]); ++n) {
-        const run& r = runs[n / 2];
-        force_default_kernels(n % 2 == 1);
+    for (int n = 0; n < kernel_version_count * static_cast<int>(sizeof runs / sizeof runs[0]); ++n) {
+        const run& r = runs[n / kernel_version_count];
+        cap_kernel_version(static_cast<kernel_version>(n % kernel_version_count));
         SetUp();
         // Glow already there, above and below the strokes', and a -0 on one stroke's line, which a zero
         // width's coverage of 0 from the other stroke turns to +0.
@@ -286,7 +286,7 @@ TEST_F(Glow, SegmentsTogetherRaiseTheSameBitsAsOneByOne) {
             draw_glow_segment(g.x0, g.y0, g.x1, g.y1, r.width);
         }
         EXPECT_EQ(std::memcmp(together, glow_buffer, sizeof together), 0)
-            << "run " << n / 2 << (n % 2 ? ", default kernels" : ", widest kernels");
+            << "run " << n / kernel_version_count << ", kernels " << kernel_version_name(kernel_version_in_use());
     }
 }
 
@@ -315,10 +315,9 @@ TEST_F(Glow, BlendGivesEveryCellTheMixsBitsWithOrWithoutGlow) {
     constexpr int stroke_count = sizeof strokes / sizeof strokes[0];
     static colour before[buffer_cells];
     static float glow_before[buffer_cells];
-    for (int n = 0; n < 2 * stroke_count; ++n) {
-        const int version = n / stroke_count;  // the widest kernels, then the default ones
+    for (int n = 0; n < kernel_version_count * stroke_count; ++n) {
         const colour stroke = strokes[n % stroke_count];
-        force_default_kernels(version == 1);
+        cap_kernel_version(static_cast<kernel_version>(n / stroke_count));
         for (int column = 0; column < screen_columns; ++column) {
             for (int row = 0; row < screen_rows; ++row) {
                 const int i = buffer_index(column, row);
@@ -341,7 +340,7 @@ TEST_F(Glow, BlendGivesEveryCellTheMixsBitsWithOrWithoutGlow) {
                 ASSERT_TRUE(same_mix(got.red, stroke.red, g, before[i].red) &&
                             same_mix(got.green, stroke.green, g, before[i].green) &&
                             same_mix(got.blue, stroke.blue, g, before[i].blue))
-                    << (version ? "default" : "widest") << " kernels, stroke " << stroke.red << ","
+                    << kernel_version_name(kernel_version_in_use()) << " kernels, stroke " << stroke.red << ","
                     << stroke.green << "," << stroke.blue << " cell " << column << "," << row;
                 ASSERT_EQ(glow_buffer[i], 0.0f);
             }

@@ -1,10 +1,12 @@
 // Kernel versions: the scenes, glow strokes, glow blend and resolve pass give the very same bits with the
-// AVX2 kernels and the default ones.
+// AVX-512, AVX2 and default kernels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "primitives/glow.h"
 #include "scenes/schedule.h"
@@ -20,14 +22,28 @@ namespace {
 class KernelVersions : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { build_colour_cube(); }
-    void TearDown() override { force_default_kernels(false); }
+    void TearDown() override { cap_kernel_version(kernel_version::avx512); }
 };
 
-TEST_F(KernelVersions, ForcingTheDefaultsTurnsTheWiderVersionsOff) {
-    force_default_kernels(true);
-    EXPECT_FALSE(use_avx2_kernels());
-    force_default_kernels(false);
-    EXPECT_EQ(use_avx2_kernels(), avx2_kernels_available());
+// The wider versions this processor runs, each to be compared with the default one; empty when it
+// runs only the default.
+std::vector<kernel_version> wider_versions() {
+    std::vector<kernel_version> versions;
+    for (int v = 1; v <= static_cast<int>(widest_kernel_version()); ++v) {
+        versions.push_back(static_cast<kernel_version>(v));
+    }
+    return versions;
+}
+
+TEST_F(KernelVersions, TheCapHoldsEveryVersionAtOrBelowIt) {
+    const kernel_version widest = widest_kernel_version();
+    for (const kernel_version cap : {kernel_version::plain, kernel_version::avx2, kernel_version::avx512}) {
+        cap_kernel_version(cap);
+        EXPECT_EQ(kernel_version_in_use(), cap < widest ? cap : widest) << kernel_version_name(cap);
+    }
+    std::printf("kernel versions run here: default (SSE2)");
+    for (const kernel_version v : wider_versions()) std::printf(", %s", kernel_version_name(v));
+    std::printf("\n");
 }
 
 // Colours and depths of one scene at time t, drawn with the default kernels or the widest available.
@@ -36,8 +52,8 @@ struct drawn {
     float depths[buffer_cells];
 };
 
-void draw_scene(void (*scene)(float), float t, bool defaults, drawn& out) {
-    force_default_kernels(defaults);
+void draw_scene(void (*scene)(float), float t, kernel_version version, drawn& out) {
+    cap_kernel_version(version);
     reset_render_buffers();
     scene(t);
     std::memcpy(out.colours, colour_buffer, sizeof colour_buffer);
@@ -45,7 +61,7 @@ void draw_scene(void (*scene)(float), float t, bool defaults, drawn& out) {
 }
 
 TEST_F(KernelVersions, ScenesDrawTheSameBitsWithEveryVersion) {
-    if (!avx2_kernels_available()) GTEST_SKIP() << "this processor runs only the default kernels";
+    if (wider_versions().empty()) GTEST_SKIP() << "this processor runs only the default kernels";
     struct scene_span {
         const char* name;
         void (*scene)(float);
@@ -63,25 +79,27 @@ TEST_F(KernelVersions, ScenesDrawTheSameBitsWithEveryVersion) {
     constexpr int times_per_span = 400;
     const float outside[] = {-7.0f, 1e30f, INFINITY, NAN};
     static drawn wide, narrow;
-    for (const scene_span& s : scenes) {
-        int differ = 0;
-        float first_differ = 0.0f;
-        for (int i = 0; i < times_per_span + 4; ++i) {
-            const float t = i < times_per_span
-                                ? static_cast<float>(s.first + (s.last - s.first) * i / times_per_span)
-                                : outside[i - times_per_span];
-            draw_scene(s.scene, t, false, wide);
-            draw_scene(s.scene, t, true, narrow);
-            if (std::memcmp(&wide, &narrow, sizeof wide) != 0 && differ++ == 0) first_differ = t;
+    for (const kernel_version version : wider_versions()) {
+        for (const scene_span& s : scenes) {
+            int differ = 0;
+            float first_differ = 0.0f;
+            for (int i = 0; i < times_per_span + 4; ++i) {
+                const float t = i < times_per_span
+                                    ? static_cast<float>(s.first + (s.last - s.first) * i / times_per_span)
+                                    : outside[i - times_per_span];
+                draw_scene(s.scene, t, version, wide);
+                draw_scene(s.scene, t, kernel_version::plain, narrow);
+                if (std::memcmp(&wide, &narrow, sizeof wide) != 0 && differ++ == 0) first_differ = t;
+            }
+            EXPECT_EQ(differ, 0) << s.name << " differs first at t=" << first_differ << " with "
+                                 << kernel_version_name(version);
         }
-        EXPECT_EQ(differ, 0) << s.name << " differs first at t=" << first_differ;
     }
 }
 
-// Glow of one segment drawn with the default kernels or the widest available, in stroke space with the
-// identity transform.
-void draw_segment(const float (&segment)[5], bool defaults, float* out) {
-    force_default_kernels(defaults);
+// Glow of one segment drawn with the given kernels, in stroke space with the identity transform.
+void draw_segment(const float (&segment)[5], kernel_version version, float* out) {
+    cap_kernel_version(version);
     reset_render_buffers();
     stroke_transform = glow_transform{0.0f, 0.0f, 1.0f};
     draw_glow_segment(segment[0], segment[1], segment[2], segment[3], segment[4]);
@@ -89,7 +107,7 @@ void draw_segment(const float (&segment)[5], bool defaults, float* out) {
 }
 
 TEST_F(KernelVersions, GlowSegmentsRaiseTheSameBitsWithEveryVersion) {
-    if (!avx2_kernels_available()) GTEST_SKIP() << "this processor runs only the default kernels";
+    if (wider_versions().empty()) GTEST_SKIP() << "this processor runs only the default kernels";
     // x0, y0, x1, y1, width: slopes of every kind, power-of-two and other widths, the screen's edges.
     const float segments[][5] = {
         {10.0f, 10.0f, 70.0f, 10.0f, 1.0f},   {10.0f, 5.0f, 70.0f, 45.0f, 0.8f},  {40.0f, 2.0f, 40.0f, 48.0f, 2.0f},
@@ -97,12 +115,15 @@ TEST_F(KernelVersions, GlowSegmentsRaiseTheSameBitsWithEveryVersion) {
         {79.5f, 0.2f, 79.9f, 49.7f, 0.25f},    {12.0f, 30.0f, 13.0f, 30.001f, 6.0f},
     };
     static float wide[buffer_cells], narrow[buffer_cells];
-    for (const auto& segment : segments) {
-        draw_segment(segment, false, wide);
-        draw_segment(segment, true, narrow);
-        EXPECT_GT(*std::max_element(wide, wide + buffer_cells), 0.5f) << "the segment must show";
-        EXPECT_EQ(std::memcmp(wide, narrow, sizeof wide), 0)
-            << "segment " << segment[0] << "," << segment[1] << " to " << segment[2] << "," << segment[3];
+    for (const kernel_version version : wider_versions()) {
+        for (const auto& segment : segments) {
+            draw_segment(segment, version, wide);
+            draw_segment(segment, kernel_version::plain, narrow);
+            EXPECT_GT(*std::max_element(wide, wide + buffer_cells), 0.5f) << "the segment must show";
+            EXPECT_EQ(std::memcmp(wide, narrow, sizeof wide), 0)
+                << "segment " << segment[0] << "," << segment[1] << " to " << segment[2] << "," << segment[3]
+                << " with " << kernel_version_name(version);
+        }
     }
 }
 
@@ -123,15 +144,15 @@ void keep_state(frame_state& out) {
     std::memcpy(out.glows, glow_buffer, sizeof glow_buffer);
 }
 
-void draw_frame(float t, bool defaults, frame_state& out) {
-    force_default_kernels(defaults);
+void draw_frame(float t, kernel_version version, frame_state& out) {
+    cap_kernel_version(version);
     reset_render_buffers();
     draw_frame_at(t);
     keep_state(out);
 }
 
 TEST_F(KernelVersions, WholeFramesAreTheSameWithEveryVersion) {
-    if (!avx2_kernels_available()) GTEST_SKIP() << "this processor runs only the default kernels";
+    if (wider_versions().empty()) GTEST_SKIP() << "this processor runs only the default kernels";
     // Every 25 ms of the show: every scene, caption and glow stroke, and the switches between them.
     constexpr int show_ms = 55000;
     constexpr int step_ms = 25;
@@ -140,9 +161,11 @@ TEST_F(KernelVersions, WholeFramesAreTheSameWithEveryVersion) {
     int first_differ = 0;
     for (int ms = 0; ms <= show_ms; ms += step_ms) {
         const float t = static_cast<float>(ms / 1000.0);
-        draw_frame(t, false, wide);
-        draw_frame(t, true, narrow);
-        if (std::memcmp(&wide, &narrow, sizeof wide) != 0 && differ++ == 0) first_differ = ms;
+        draw_frame(t, kernel_version::plain, narrow);
+        for (const kernel_version version : wider_versions()) {
+            draw_frame(t, version, wide);
+            if (std::memcmp(&wide, &narrow, sizeof wide) != 0 && differ++ == 0) first_differ = ms;
+        }
     }
     EXPECT_EQ(differ, 0) << "frames differ, first at " << first_differ << " ms";
 }
@@ -171,14 +194,16 @@ void fill_stray_colours() {
 }
 
 TEST_F(KernelVersions, ResolveShadesStrayColoursLikeShadeCellWithEveryVersion) {
-    static frame_state versions[2];
-    for (int v = 0; v < 2; ++v) {
-        force_default_kernels(v == 1);
+    static frame_state versions[kernel_version_count];
+    for (int v = 0; v < kernel_version_count; ++v) {
+        cap_kernel_version(static_cast<kernel_version>(v));
         fill_stray_colours();
         resolve_frame();
         keep_state(versions[v]);
     }
-    EXPECT_EQ(std::memcmp(&versions[0], &versions[1], sizeof versions[0]), 0);
+    for (int v = 1; v < kernel_version_count; ++v) {
+        EXPECT_EQ(std::memcmp(&versions[0], &versions[v], sizeof versions[0]), 0) << "version " << v;
+    }
     // The one-cell shade_cell is the reference for what each cell shows.
     fill_stray_colours();
     for (int column = 0; column < screen_columns; ++column) {
@@ -195,16 +220,18 @@ TEST_F(KernelVersions, ResolveShadesStrayColoursLikeShadeCellWithEveryVersion) {
 TEST_F(KernelVersions, GlowBlendMixesTheSameBitsWithEveryVersion) {
     // Stroke colours in and out of range; glows from 0 to 1 in hundredths under stray cell colours.
     const colour strokes[] = {{1.0f, 1.0f, 1.0f}, {0.2f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.0f}, {-0.5f, 2.0f, 1e30f}};
-    static frame_state versions[2];
+    static frame_state versions[kernel_version_count];
     for (const colour& stroke : strokes) {
-        for (int v = 0; v < 2; ++v) {
-            force_default_kernels(v == 1);
+        for (int v = 0; v < kernel_version_count; ++v) {
+            cap_kernel_version(static_cast<kernel_version>(v));
             fill_stray_colours();
             blend_glow(stroke.red, stroke.green, stroke.blue);
             keep_state(versions[v]);
         }
-        EXPECT_EQ(std::memcmp(&versions[0], &versions[1], sizeof versions[0]), 0)
-            << "stroke " << stroke.red << "," << stroke.green << "," << stroke.blue;
+        for (int v = 1; v < kernel_version_count; ++v) {
+            EXPECT_EQ(std::memcmp(&versions[0], &versions[v], sizeof versions[0]), 0)
+                << "stroke " << stroke.red << "," << stroke.green << "," << stroke.blue << ", version " << v;
+        }
     }
 }
 

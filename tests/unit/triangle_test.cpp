@@ -247,7 +247,7 @@ TEST_F(Triangle, EveryKernelWritesWhatWorkingOutTheWholeBoxWrites) {
     std::uniform_int_distribution<int> kind_of(0, 7);
     static colour expected_colours[buffer_cells];
     static float expected_depths[buffer_cells];
-    const bool versions[] = {true, false};
+    const kernel_version versions[] = {kernel_version::plain, kernel_version::avx2, kernel_version::avx512};
     for (int n = 0; n < 3000; ++n) {
         float t[9];
         const int kind = kind_of(random);
@@ -281,17 +281,18 @@ TEST_F(Triangle, EveryKernelWritesWhatWorkingOutTheWholeBoxWrites) {
         reference_triangle(t, 0.9f, 0.6f, 0.3f);
         std::memcpy(expected_colours, colour_buffer, sizeof colour_buffer);
         std::memcpy(expected_depths, depth_buffer, sizeof depth_buffer);
-        for (const bool defaults : versions) {
-            force_default_kernels(defaults);
+        for (const kernel_version version : versions) {
+            cap_kernel_version(version);
             for (int i = 0; i < buffer_cells; ++i) {
                 colour_buffer[i] = {0.0f, 0.0f, 0.0f};
                 depth_buffer[i] = (i % 3 == 0) ? backdrop : reset_depth;
             }
             std::memcpy(triangle_slots[0], t, sizeof t);
             draw_triangle(0, 0.9f, 0.6f, 0.3f);
-            force_default_kernels(false);
-            ASSERT_EQ(std::memcmp(depth_buffer, expected_depths, sizeof depth_buffer), 0) << "defaults " << defaults;
-            ASSERT_EQ(std::memcmp(colour_buffer, expected_colours, sizeof colour_buffer), 0) << "defaults " << defaults;
+            const char* const name = kernel_version_name(kernel_version_in_use());
+            cap_kernel_version(kernel_version::avx512);
+            ASSERT_EQ(std::memcmp(depth_buffer, expected_depths, sizeof depth_buffer), 0) << name;
+            ASSERT_EQ(std::memcmp(colour_buffer, expected_colours, sizeof colour_buffer), 0) << name;
         }
     }
 }
