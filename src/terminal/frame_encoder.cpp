@@ -64,7 +64,7 @@ frame_changes find_changes(const terminal_grid& next, terminal_charset charset, 
             count += changed ? 1 : 0;
         }
     }
-    return {&next, charset, changed_cells, count, changed_flags, costs};
+    return {&next, charset, changed_cells, count, changed_flags, costs, &move_prices_of(costs)};
 }
 
 }  // namespace

@@ -348,7 +348,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const fra
             if (sgr + least_move >= best_cost) {
                 continue;
             }
-            const int cost = sgr + cheapest_path(cursor, to, columns, costs, nullptr).cost;
+            const int cost = sgr + cheapest_path(cursor, to, columns, *changes.moves, nullptr).cost;
             if (cost < best_cost) {
                 best_cost = cost;
                 best = k;
@@ -472,12 +472,12 @@ cursor_place exit_place(const run_row& r, int d) {
 }
 
 // Cost of the moves between the runs of a row sent in direction d; keeps each path in its run.
-int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, const resend_pricer& pricer) {
+int inner_cost(const run_row& r, int d, int columns, const move_prices& moves, const resend_pricer& pricer) {
     int cost = 0;
     for (int k = 1; k < r.count; ++k) {
         const cell_run& from = run_list[d == 0 ? r.first_run + k - 1 : r.first_run + r.count - k];
         cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
-        to.way[d] = cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, costs, &pricer);
+        to.way[d] = cheapest_path_along_row(from.last + 1, {to.row, to.first}, columns, moves, &pricer);
         cost += to.way[d].cost;
     }
     return cost;
@@ -488,7 +488,7 @@ int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, co
 // Returns false when there is nothing to choose (rows of one run each go left to right, as
 // split_runs left them) and no path was kept. The paths hold while the group is written: the cells
 // they resend are outside the group or not written yet, so they price the same then.
-bool plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
+bool plan_directions(int row_count, cursor_place start, int columns, const move_prices& moves,
                      const resend_pricer& pricer) {
     bool choice = false;
     for (int i = 0; i < row_count && !choice; ++i) choice = run_rows[i].count > 1;
@@ -497,14 +497,14 @@ bool plan_directions(int row_count, cursor_place start, int columns, const byte_
     }
     constexpr int unreachable = 1 << 29;
     // Every move to another row takes at least an escape and one byte (IND, RI or NEL).
-    const int least_row_change = costs.escape + 1;
+    const int least_row_change = moves.costs.escape + 1;
     int cost[2] = {0, unreachable};
     for (int i = 0; i < row_count; ++i) {
         run_row& r = run_rows[i];
         int next_cost[2] = {unreachable, unreachable};
         for (int d = 0; d < (r.count > 1 ? 2 : 1); ++d) {
             const cell_run& entry = entry_run(r, d);
-            const int inner = inner_cost(r, d, columns, costs, pricer);
+            const int inner = inner_cost(r, d, columns, moves, pricer);
             // The row before's cheaper direction is tried first; the other one needs a path only
             // when even the least move to another row could make it win (on a tie direction 0 wins).
             const int first_before = cost[1] < cost[0] ? 1 : 0;
@@ -518,7 +518,7 @@ bool plan_directions(int row_count, cursor_place start, int columns, const byte_
                     continue;
                 }
                 const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
-                r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer);
+                r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, moves, &pricer);
                 const int total = cost[before] + r.entry[d][before].cost + inner;
                 if (total < next_cost[d] || (total == next_cost[d] && before == 0)) {
                     next_cost[d] = total;
@@ -568,7 +568,7 @@ char* put_rows(char* out, const frame_changes& changes, int row_count, bool plan
             const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
             const cursor_place to{run.row, run.first};
             const int columns = changes.next->columns;
-            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, changes.costs, &pricer)
+            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, *changes.moves, &pricer)
                                      : k == 0 ? r.entry[r.direction][before]
                                               : run.way[r.direction];
             out = put_run(out, changes, run, path, pen);
@@ -597,7 +597,7 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
         const resend_context context{&changes, pen.fg, pen.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);
-        const bool planned = plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);
+        const bool planned = plan_directions(row_count, pen.cursor, columns, *changes.moves, pricer);
         out = put_rows(out, changes, row_count, planned, pen, pricer, limit);
         if (out == nullptr) {
             return nullptr;

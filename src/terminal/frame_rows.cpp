@@ -36,7 +36,7 @@ char* put_approach(char* out, const frame_changes& changes, stream_pen& pen, cur
     if (from.row == to.row && from.column == to.column) {
         return out;
     }
-    const cursor_path path = cheapest_path(from, to, next.columns, changes.costs, nullptr);
+    const cursor_path path = cheapest_path(from, to, next.columns, *changes.moves, nullptr);
     pen.cursor = to;
     const bool resend_possible = from.row == to.row && from.column >= 0 && to.column > from.column &&
                                  to.column - from.column < path.cost && to.column - from.column <= longest_resend;

@@ -54,6 +54,7 @@ struct frame_changes {
     int count;                     // how many
     const unsigned char* changed;  // one per cell of next: 1 changed, 0 already shown
     byte_costs costs;              // what the bytes cost: every choice takes the cheapest
+    const move_prices* moves;      // the cursor moves' prices under costs
 };
 
 // A cost limit the row stream is never stopped by; out then needs frame_encoding_capacity of room,
