@@ -31,6 +31,14 @@ struct pair_slot {
 pair_slot slots[slot_count];
 std::uint32_t frame_stamp;
 
+// Pairs of two classic colours (16-colour modes), other than half blocks that may turn: looked up
+// directly, [fg][bg], rather than hashed. A slot is in use when its stamp is the current frame's.
+struct classic_slot {
+    std::uint32_t stamp;
+    int group;
+};
+classic_slot classic_pairs[16][16];
+
 cell_group groups[grid_max_cells];
 int group_of_change[grid_max_cells];  // per entry of changes.cells
 int group_cells[grid_max_cells];      // cell indices, group by group
@@ -105,6 +113,15 @@ void file_for_plain(terminal_colour colour, int g, std::uint32_t mask) {
 // join it.
 int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint32_t mask, int& group_count) {
     const bool turning = turns(cell, charset);
+    if (!turning && cell.fg < 16 && cell.bg < 16) {
+        classic_slot& classic = classic_pairs[cell.fg][cell.bg];
+        if (classic.stamp == frame_stamp) return classic.group;
+        const int g = group_count++;
+        classic = {frame_stamp, g};
+        groups[g] = {cell.fg, cell.bg, 0, 0, {0, 0}, cell, 0, 0};
+        file_for_plain(cell.bg, g, mask);
+        return g;
+    }
     const terminal_colour key_fg = !turning ? cell.fg : (cell.fg < cell.bg ? cell.fg : cell.bg) | turning_key;
     const terminal_colour key_bg = !turning ? cell.bg : cell.fg < cell.bg ? cell.bg : cell.fg;
     const std::uint32_t slot = find_slot(key_fg, key_bg, mask);
@@ -155,6 +172,9 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     const terminal_grid& next = *changes.next;
     if (++frame_stamp == 0) {
         for (pair_slot& s : slots) s.stamp = 0;
+        for (auto& row : classic_pairs) {
+            for (classic_slot& c : row) c.stamp = 0;
+        }
         frame_stamp = 1;
     }
     // Only as many slots as four times the changes are used, so that the table stays in the cache;
