@@ -31,7 +31,7 @@ void fill_prices(move_prices& p, const byte_costs& costs) {
 
 // The cheapest horizontal step from column x (columns: pending wrap) to `to` on row to.row; of
 // equal costs the first offered (forward, resend; backspaces, back; carriage return; to_column).
-// Forward, CUF or a resend always wins (see cheapest_path_along_row). resend is priced only when
+// Forward, CUF or a resend always wins (see cheapest_path_forward). resend is priced only when
 // its cells, at least 1 each, could cost less than bound and than the forward step.
 struct horizontal_choice {
     horizontal_step step;

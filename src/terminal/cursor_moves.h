@@ -76,26 +76,28 @@ inline int position_cost(const move_prices& prices, cursor_place to) {
     return prices.position_row[to.row] + prices.position_column[to.column];
 }
 
-// The cheapest path from column x of to.row (x != to.column; x == columns: pending wrap) to `to`.
-// Forward nothing beats CUF or a resend: CHA names a column at least as large as the count, and CUP
-// names the row besides. Back, or from the pending wrap, the cheaper of backspaces and CUB (ties:
-// backspaces), else a carriage return to the first column, else CHA, else CUP. Inline: the grouped
-// stream prices two of these for every run.
-inline cursor_path cheapest_path_along_row(int x, cursor_place to, int columns, const move_prices& prices,
-                                           const resend_pricer* pricer) {
-    constexpr int unreachable_cost = 1 << 29;
-    if (x < to.column) {
-        const int n = to.column - x;
-        cursor_path path{false, vertical_step::none, horizontal_step::forward, x, prices.counted[n]};
-        if (pricer != nullptr && n < path.cost) {
-            const int cost = pricer->price(pricer->context, to.row, x, to.column);
-            if (cost >= 0 && cost < path.cost) {
-                path.horizontal = horizontal_step::resend;
-                path.cost = cost;
-            }
+// The cheapest path from column x of to.row to `to` further along it (x < to.column): nothing beats
+// CUF or a resend there, as CHA names a column at least as large as the count and CUP names the row
+// besides. Inline: the grouped stream prices one between every two runs of a row.
+inline cursor_path cheapest_path_forward(int x, cursor_place to, const move_prices& prices,
+                                         const resend_pricer* pricer) {
+    const int n = to.column - x;
+    cursor_path path{false, vertical_step::none, horizontal_step::forward, x, prices.counted[n]};
+    if (pricer != nullptr && n < path.cost) {
+        const int cost = pricer->price(pricer->context, to.row, x, to.column);
+        if (cost >= 0 && cost < path.cost) {
+            path.horizontal = horizontal_step::resend;
+            path.cost = cost;
         }
-        return path;
     }
+    return path;
+}
+
+// The cheapest path from column x of to.row back to `to` (x > to.column; x == columns: pending
+// wrap): the cheaper of backspaces and CUB (ties: backspaces), else a carriage return to the first
+// column, else CHA, else CUP. Inline: the grouped stream prices one between every two runs of a row.
+inline cursor_path cheapest_path_back(int x, cursor_place to, int columns, const move_prices& prices) {
+    constexpr int unreachable_cost = 1 << 29;
     horizontal_step step = horizontal_step::none;
     int cost = unreachable_cost;
     if (x < columns) {
@@ -131,7 +133,8 @@ inline cursor_path cheapest_path(cursor_place from, cursor_place to, int columns
         return {true, vertical_step::none, horizontal_step::none, 0, position_cost(prices, to)};
     }
     if (from.row == to.row) {
-        return cheapest_path_along_row(from.column, to, columns, prices, pricer);
+        return from.column < to.column ? cheapest_path_forward(from.column, to, prices, pricer)
+                                       : cheapest_path_back(from.column, to, columns, prices);
     }
     return cheapest_path_across_rows(from, to, columns, prices, pricer);
 }

@@ -185,6 +185,7 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     }
     int group_count = 0;
     bool any_plain = false;
+    bool before_turns = false;  // whether the last cell that was not plain may turn
     for (int k = 0; k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
         if (cell.fg == any_colour) {
@@ -192,13 +193,14 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
             turning_groups = turning_groups || changes.charset == terminal_charset::utf8;
             continue;
         }
-        turning_groups = turning_groups || turns(cell, changes.charset);
+        const bool turning = turns(cell, changes.charset);
+        turning_groups = turning_groups || turning;
         const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
-        // Most cells share the colours of the one before.
-        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg &&
-                                     turns(cell, changes.charset) == turns(before, changes.charset)
+        // Most cells share the colours of the one before (a plain one never does).
+        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg && turning == before_turns
                                  ? group_of_change[k - 1]
                                  : group_of_cell(cell, changes.charset, mask, group_count);
+        before_turns = turning;
         groups[group_of_change[k]].count += 1;
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
@@ -492,13 +494,23 @@ cursor_place exit_place(const run_row& r, int d) {
 }
 
 // Cost of the moves between the runs of a row sent in direction d; keeps each path in its run.
+// Left to right each move goes forward, right to left back.
 int inner_cost(const run_row& r, int d, int columns, const move_prices& moves, const resend_pricer& pricer) {
     int cost = 0;
-    for (int k = 1; k < r.count; ++k) {
-        const cell_run& from = run_list[d == 0 ? r.first_run + k - 1 : r.first_run + r.count - k];
-        cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
-        to.way[d] = cheapest_path_along_row(from.last + 1, {to.row, to.first}, columns, moves, &pricer);
-        cost += to.way[d].cost;
+    const int first = r.first_run;
+    const int last = r.first_run + r.count - 1;
+    if (d == 0) {
+        for (int k = first + 1; k <= last; ++k) {
+            cell_run& to = run_list[k];
+            to.way[0] = cheapest_path_forward(run_list[k - 1].last + 1, {to.row, to.first}, moves, &pricer);
+            cost += to.way[0].cost;
+        }
+        return cost;
+    }
+    for (int k = last - 1; k >= first; --k) {
+        cell_run& to = run_list[k];
+        to.way[1] = cheapest_path_back(run_list[k + 1].last + 1, {to.row, to.first}, columns, moves);
+        cost += to.way[1].cost;
     }
     return cost;
 }
