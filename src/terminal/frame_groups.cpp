@@ -450,36 +450,39 @@ struct run_row {
 cell_run run_list[grid_max_cells];
 run_row run_rows[grid_max_rows];
 
-// Splits the cells of g into runs and rows; returns the number of rows.
+// Splits the cells of g into runs and rows; returns the number of rows. The cells ascend, so a cell
+// that follows the run at hand on its row extends it, and the row needs finding only when the
+// cells pass its end.
 int split_runs(const cell_group& g, int columns) {
     int run_count = 0;
     int row_count = 0;
     int row = 0;
     int row_start = 0;
-    int row_end = 0;  // the cells ascend, so the row needs finding only when they pass its end
+    int row_end = 0;
+    int run_end = -1;  // the cell after the run at hand
     for (int k = g.first; k < g.first + g.count; ++k) {
         const int index = group_cells[k];
+        if (index == run_end && index < row_end) {
+            run_list[run_count - 1].last += 1;
+            run_end += 1;
+            continue;
+        }
         if (index >= row_end) {
             row = index / columns;
             row_start = row * columns;
             row_end = row_start + columns;
-        }
-        const int column = index - row_start;
-        if (run_count > 0 && run_list[run_count - 1].row == row && run_list[run_count - 1].last + 1 == column) {
-            run_list[run_count - 1].last = column;
-            continue;
-        }
-        if (row_count == 0 || run_list[run_count - 1].row != row) {
             run_rows[row_count].first_run = run_count;
             run_rows[row_count].count = 0;
             run_rows[row_count].direction = 0;
             row_count += 1;
         }
+        const int column = index - row_start;
         run_list[run_count].row = row;
         run_list[run_count].first = column;
         run_list[run_count].last = column;
         run_count += 1;
         run_rows[row_count - 1].count += 1;
+        run_end = index + 1;
     }
     return row_count;
 }
