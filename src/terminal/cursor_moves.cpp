@@ -146,7 +146,7 @@ cursor_path cheapest_path_across_rows(cursor_place from, cursor_place to, int co
     return best;
 }
 
-char* put_path(char* out, const cursor_path& path, cursor_place from, cursor_place to) {
+char* put_path_steps(char* out, const cursor_path& path, cursor_place from, cursor_place to) {
     if (path.full_position) {
         return put_position(out, to.row, to.column);
     }

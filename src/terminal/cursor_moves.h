@@ -147,4 +147,31 @@ inline cursor_path cheapest_path(cursor_place from, cursor_place to, int columns
 
 // Writes the moves of path from `from` to `to` at out (at most 16 bytes), leaving out the resent
 // cells of a resend step: the caller writes those. Returns the end.
-char* put_path(char* out, const cursor_path& path, cursor_place from, cursor_place to);
+char* put_path_steps(char* out, const cursor_path& path, cursor_place from, cursor_place to);
+
+// put_path_steps, with the moves along a row that most runs are reached by written inline: none,
+// a resend, a carriage return, backspaces and CUF by fewer than ten columns.
+inline char* put_path(char* out, const cursor_path& path, cursor_place from, cursor_place to) {
+    if (path.full_position || path.vertical != vertical_step::none) {
+        return put_path_steps(out, path, from, to);
+    }
+    switch (path.horizontal) {
+        case horizontal_step::none:
+        case horizontal_step::resend: return out;
+        case horizontal_step::carriage_return: *out++ = '\r'; return out;
+        case horizontal_step::backspaces:
+            for (int k = to.column; k < path.from_column; ++k) *out++ = '\b';
+            return out;
+        case horizontal_step::forward:
+            if (to.column - path.from_column < 10) {
+                *out++ = '\x1b';
+                *out++ = '[';
+                if (to.column - path.from_column != 1) *out++ = static_cast<char>('0' + to.column - path.from_column);
+                *out++ = 'C';
+                return out;
+            }
+            break;
+        default: break;
+    }
+    return put_path_steps(out, path, from, to);
+}
