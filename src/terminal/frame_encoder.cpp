@@ -47,6 +47,7 @@ static_assert(sizeof(terminal_cell) == 3 * sizeof(std::uint32_t), "terminal cell
 frame_changes find_changes(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, bool full,
                            const byte_costs& costs) {
     const int columns = screen.shown.columns;
+    const unsigned char all = full ? 1 : 0;
     int count = 0;
     for (int row_start = 0; row_start < columns * screen.shown.rows; row_start += columns) {
         terminal_cell* shown = screen.shown.cells + row_start;
@@ -59,10 +60,10 @@ frame_changes find_changes(const terminal_grid& next, terminal_charset charset, 
             // Without branches: about half the cells of a row change, in no order a branch could learn.
             const std::uint32_t differ = (shown[column].character ^ cells[column].character) |
                                          (shown[column].fg ^ cells[column].fg) | (shown[column].bg ^ cells[column].bg);
-            const bool changed = full || differ != 0;
-            changed_flags[row_start + column] = changed ? 1 : 0;
+            const unsigned char changed = static_cast<unsigned char>((differ != 0 ? 1 : 0) | all);
+            changed_flags[row_start + column] = changed;
             changed_cells[count] = row_start + column;
-            count += changed ? 1 : 0;
+            count += changed;
         }
         std::memcpy(shown, cells, sizeof(terminal_cell) * static_cast<std::size_t>(columns));
     }

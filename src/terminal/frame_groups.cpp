@@ -31,13 +31,23 @@ struct pair_slot {
 pair_slot slots[slot_count];
 std::uint32_t frame_stamp;
 
-// Pairs of two classic colours (16-colour modes), other than half blocks that may turn: looked up
-// directly, [fg][bg], rather than hashed. A slot is in use when its stamp is the current frame's.
+// Pairs of classic colours (16-colour modes) looked up directly rather than hashed, so that those
+// modes never touch the hash table: [fg][bg] for two classic colours, [16][bg] for plain cells of
+// classic colour bg; half blocks that may turn are hashed. A slot is in use when its stamp is the
+// current frame's.
 struct classic_slot {
     std::uint32_t stamp;
     int group;
 };
-classic_slot classic_pairs[16][16];
+constexpr int plain_row = 16;
+classic_slot classic_pairs[17][16];
+
+// The direct slot of the pair filed as (key_fg, key_bg), nullptr when the pair is hashed.
+classic_slot* classic_slot_of(terminal_colour key_fg, terminal_colour key_bg) {
+    if (key_bg >= 16) return nullptr;
+    if (key_fg < 16) return &classic_pairs[key_fg][key_bg];
+    return key_fg == any_colour ? &classic_pairs[plain_row][key_bg] : nullptr;
+}
 
 cell_group groups[grid_max_cells];
 int group_of_change[grid_max_cells];  // per entry of changes.cells
@@ -102,6 +112,10 @@ std::uint32_t find_slot(terminal_colour fg, terminal_colour bg, std::uint32_t ma
 
 // Files group g under (any_colour, colour) unless that pair already has one.
 void file_for_plain(terminal_colour colour, int g, std::uint32_t mask) {
+    if (classic_slot* direct = classic_slot_of(any_colour, colour)) {
+        if (direct->stamp != frame_stamp) *direct = {frame_stamp, g};
+        return;
+    }
     const std::uint32_t plain = find_slot(any_colour, colour, mask);
     if (slots[plain].stamp != frame_stamp) {
         slots[plain] = {any_colour, colour, frame_stamp, g};
@@ -113,23 +127,19 @@ void file_for_plain(terminal_colour colour, int g, std::uint32_t mask) {
 // join it.
 int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint32_t mask, int& group_count) {
     const bool turning = turns(cell, charset);
-    if (!turning && cell.fg < 16 && cell.bg < 16) {
-        classic_slot& classic = classic_pairs[cell.fg][cell.bg];
-        if (classic.stamp == frame_stamp) return classic.group;
-        const int g = group_count++;
-        classic = {frame_stamp, g};
-        groups[g] = {cell.fg, cell.bg, 0, 0, {0, 0}, cell, 0, 0};
-        file_for_plain(cell.bg, g, mask);
-        return g;
-    }
     const terminal_colour key_fg = !turning ? cell.fg : (cell.fg < cell.bg ? cell.fg : cell.bg) | turning_key;
     const terminal_colour key_bg = !turning ? cell.bg : cell.fg < cell.bg ? cell.bg : cell.fg;
-    const std::uint32_t slot = find_slot(key_fg, key_bg, mask);
-    if (slots[slot].stamp == frame_stamp) {
-        return slots[slot].group;
+    classic_slot* const direct = classic_slot_of(key_fg, key_bg);
+    const std::uint32_t slot = direct == nullptr ? find_slot(key_fg, key_bg, mask) : 0;
+    if (direct != nullptr ? direct->stamp == frame_stamp : slots[slot].stamp == frame_stamp) {
+        return direct != nullptr ? direct->group : slots[slot].group;
     }
     const int g = group_count++;
-    slots[slot] = {key_fg, key_bg, frame_stamp, g};
+    if (direct != nullptr) {
+        *direct = {frame_stamp, g};
+    } else {
+        slots[slot] = {key_fg, key_bg, frame_stamp, g};
+    }
     groups[g] = {cell.fg, cell.bg, 0, 0, {0, 0}, cell, 0, 0};
     if (cell.fg != any_colour) file_for_plain(cell.bg, g, mask);
     return g;

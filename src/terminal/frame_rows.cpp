@@ -90,7 +90,7 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen, long 
         }
         // Every colour that differs has to be named on the way, in one sequence or several.
         const cell_ink ink = ink_of(cell, fg, bg, changes.charset);
-        if (fg != unknown_colour && bg != unknown_colour && (fg != ink.fg || bg != ink.bg)) {
+        if (fg != unknown_colour && bg != unknown_colour) {
             floor += sgr_cost(costs, fg, bg, ink.fg, ink.bg);
         }
         fg = ink.fg;

@@ -93,16 +93,13 @@ inline int colour_parameter_bytes(terminal_colour colour, bool background) {
 
 // What put_colour_sgr's sequence for the same colours costs under costs (0 when nothing changes).
 // Used by the frame encoder to compare ways without writing them; inline, as it prices one for
-// most changed cells.
+// most changed cells, and without branches, as whether a colour changes follows no pattern.
 inline int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
                     terminal_colour bg) {
-    const bool fg_changes = fg != fg_from;
-    const bool bg_changes = bg != bg_from;
-    if (!fg_changes && !bg_changes) {
-        return 0;
-    }
-    return costs.escape + 2 + (fg_changes ? colour_parameter_bytes(fg, false) : 0) +
-           (bg_changes ? colour_parameter_bytes(bg, true) : 0) + (fg_changes && bg_changes ? 1 : 0);
+    const int fg_changes = fg != fg_from ? 1 : 0;
+    const int bg_changes = bg != bg_from ? 1 : 0;
+    return (fg_changes | bg_changes) * (costs.escape + 2) + fg_changes * colour_parameter_bytes(fg, false) +
+           bg_changes * colour_parameter_bytes(bg, true) + (fg_changes & bg_changes);
 }
 
 // Writes code point c in charset: UTF-8 (1..4 bytes), or one byte for the single-byte sets (a code
