@@ -206,10 +206,17 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
         const bool turning = turns(cell, changes.charset);
         turning_groups = turning_groups || turning;
         const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
-        // Most cells share the colours of the one before (a plain one never does).
-        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg && turning == before_turns
-                                 ? group_of_change[k - 1]
-                                 : group_of_cell(cell, changes.charset, mask, group_count);
+        // A pair of classic colours that has its group is looked up directly, as whether a cell's
+        // pair is the one before's follows no pattern a branch could learn. Other cells mostly
+        // share the colours of the one before (a plain one never does).
+        const classic_slot* const direct = turning ? nullptr : classic_slot_of(cell.fg, cell.bg);
+        if (direct != nullptr && direct->stamp == frame_stamp) {
+            group_of_change[k] = direct->group;
+        } else {
+            group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg && turning == before_turns
+                                     ? group_of_change[k - 1]
+                                     : group_of_cell(cell, changes.charset, mask, group_count);
+        }
         before_turns = turning;
         groups[group_of_change[k]].count += 1;
     }
