@@ -571,11 +571,11 @@ bool plan_directions(int row_count, cursor_place start, int columns, const move_
                 }
                 const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
                 r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, moves, &pricer);
+                // Chosen without a branch: which way wins follows no pattern.
                 const int total = cost[before] + r.entry[d][before].cost + inner;
-                if (total < next_cost[d] || (total == next_cost[d] && before == 0)) {
-                    next_cost[d] = total;
-                    r.came_from[d] = before;
-                }
+                const bool better = total < next_cost[d] || (total == next_cost[d] && before == 0);
+                next_cost[d] = better ? total : next_cost[d];
+                r.came_from[d] = better ? before : r.came_from[d];
             }
         }
         cost[0] = next_cost[0];
@@ -616,8 +616,11 @@ char* put_rows(char* out, const frame_changes& changes, int row_count, bool plan
     for (int i = 0; i < row_count; ++i) {
         const run_row& r = run_rows[i];
         const int before = i > 0 ? run_rows[i - 1].direction : 0;
+        // The runs left to right or right to left, stepped through without a branch on the direction.
+        const int step = 1 - 2 * r.direction;
+        const int entry = r.first_run + r.direction * (r.count - 1);
         for (int k = 0; k < r.count; ++k) {
-            const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
+            const cell_run& run = run_list[entry + k * step];
             const cursor_place to{run.row, run.first};
             const int columns = changes.next->columns;
             const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, *changes.moves, &pricer)
