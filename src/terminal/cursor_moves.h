@@ -150,7 +150,8 @@ inline cursor_path cheapest_path(cursor_place from, cursor_place to, int columns
 char* put_path_steps(char* out, const cursor_path& path, cursor_place from, cursor_place to);
 
 // put_path_steps, with the moves along a row that most runs are reached by written inline: none,
-// a resend, a carriage return, backspaces and CUF by fewer than ten columns.
+// a resend, a carriage return, backspaces and CUF by fewer than a hundred columns (its digits
+// written without a branch on how many there are: both, then the end moved back over the unused).
 inline char* put_path(char* out, const cursor_path& path, cursor_place from, cursor_place to) {
     if (path.full_position || path.vertical != vertical_step::none) {
         return put_path_steps(out, path, from, to);
@@ -162,15 +163,17 @@ inline char* put_path(char* out, const cursor_path& path, cursor_place from, cur
         case horizontal_step::backspaces:
             for (int k = to.column; k < path.from_column; ++k) *out++ = '\b';
             return out;
-        case horizontal_step::forward:
-            if (to.column - path.from_column < 10) {
-                *out++ = '\x1b';
-                *out++ = '[';
-                if (to.column - path.from_column != 1) *out++ = static_cast<char>('0' + to.column - path.from_column);
-                *out++ = 'C';
-                return out;
-            }
-            break;
+        case horizontal_step::forward: {
+            const int n = to.column - path.from_column;
+            if (n >= 100) break;
+            const int digits = (n != 1 ? 1 : 0) + (n >= 10 ? 1 : 0);
+            out[0] = '\x1b';
+            out[1] = '[';
+            out[2] = static_cast<char>('0' + (digits == 2 ? n / 10 : n % 10));
+            out[3] = static_cast<char>('0' + n % 10);
+            out[2 + digits] = 'C';
+            return out + 3 + digits;
+        }
         default: break;
     }
     return put_path_steps(out, path, from, to);
