@@ -61,9 +61,9 @@ struct move_prices {
     int position_column[move_table_size];  // what CUP's "; column + 1" adds, nothing for the first column
 };
 
-// The move prices for costs, filled on first use and kept for the last few pricings asked for.
-// Called once per stream; the reference stays valid until prices for other costs are asked for
-// twice. Not reentrant.
+// The move prices for costs, filled on first use and kept for the last two pricings asked for
+// (the console's and a recording's). Called once per frame; the reference stays valid until two
+// other pricings have been asked for. Not reentrant.
 const move_prices& move_prices_of(const byte_costs& costs);
 
 // The cheapest path from `from` to `to` on another row (from known); see cheapest_path.
