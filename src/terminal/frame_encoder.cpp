@@ -41,14 +41,16 @@ int clip(int value, int limit) {
 
 static_assert(sizeof(terminal_cell) == 3 * sizeof(std::uint32_t), "terminal cells compare as plain bytes");
 
-// Lists the cells of next that differ from what screen shows (all of them when full). A row that
-// is the same as shown, as many are at high frame rates, is passed over by one comparison.
-frame_changes find_changes(const terminal_grid& next, terminal_charset charset, const terminal_screen& screen,
-                           bool full, const byte_costs& costs) {
+// Lists the cells of next that differ from what screen shows (all of them when full), and takes
+// every row that differs into screen.shown whole, as the frame is going to show it. A row that is
+// the same as shown, as many are at high frame rates, is passed over by one comparison.
+frame_changes find_changes(const terminal_grid& next, terminal_charset charset, terminal_screen& screen, bool full,
+                           const byte_costs& costs) {
     const int columns = screen.shown.columns;
+    const unsigned char all = full ? 1 : 0;
     int count = 0;
     for (int row_start = 0; row_start < columns * screen.shown.rows; row_start += columns) {
-        const terminal_cell* shown = screen.shown.cells + row_start;
+        terminal_cell* shown = screen.shown.cells + row_start;
         const terminal_cell* cells = next.cells + row_start;
         if (!full && std::memcmp(shown, cells, sizeof(terminal_cell) * static_cast<std::size_t>(columns)) == 0) {
             std::memset(changed_flags + row_start, 0, static_cast<std::size_t>(columns));
@@ -58,13 +60,14 @@ frame_changes find_changes(const terminal_grid& next, terminal_charset charset, 
             // Without branches: about half the cells of a row change, in no order a branch could learn.
             const std::uint32_t differ = (shown[column].character ^ cells[column].character) |
                                          (shown[column].fg ^ cells[column].fg) | (shown[column].bg ^ cells[column].bg);
-            const bool changed = full || differ != 0;
-            changed_flags[row_start + column] = changed ? 1 : 0;
+            const unsigned char changed = static_cast<unsigned char>((differ != 0 ? 1 : 0) | all);
+            changed_flags[row_start + column] = changed;
             changed_cells[count] = row_start + column;
-            count += changed ? 1 : 0;
+            count += changed;
         }
+        std::memcpy(shown, cells, sizeof(terminal_cell) * static_cast<std::size_t>(columns));
     }
-    return {&next, charset, changed_cells, count, changed_flags, costs};
+    return {&next, charset, changed_cells, count, changed_flags, costs, &move_prices_of(costs)};
 }
 
 }  // namespace
@@ -91,7 +94,6 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
         screen.shown.rows = rows;
         p = put_clear(p, screen, columns > 0 && rows > 0 ? next.cells[0].bg : unknown_colour);
     }
-    terminal_grid& shown = screen.shown;
     const frame_changes changes = find_changes(next, charset, screen, full, costs);
     const stream_pen start{{screen.cursor_row, screen.cursor_column}, screen.pen_fg, screen.pen_bg};
     stream_pen pen = start;
@@ -108,16 +110,13 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
         const std::size_t group_length = group_end != nullptr ? static_cast<std::size_t>(group_end - group_bytes) : 0;
         const long group_cost = group_end != nullptr ? text_cost(costs, group_bytes, group_end) : no_cost_limit;
         char* const row_end =
-            row_stream_floor(changes, start) > group_cost ? nullptr : put_row_stream(changes, pen, p, group_cost);
+            row_stream_floor(changes, start, group_cost) > group_cost ? nullptr : put_row_stream(changes, pen, p, group_cost);
         if (row_end != nullptr) {
             p = row_end;
         } else {
             p = put_text(p, group_bytes, group_length);
             pen = grouped;
         }
-    }
-    for (int k = 0; k < changes.count; ++k) {
-        shown.cells[changes.cells[k]] = next.cells[changes.cells[k]];
     }
     screen.cursor_row = pen.cursor.row;
     screen.cursor_column = pen.cursor.column;

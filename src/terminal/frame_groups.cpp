@@ -31,6 +31,24 @@ struct pair_slot {
 pair_slot slots[slot_count];
 std::uint32_t frame_stamp;
 
+// Pairs of classic colours (16-colour modes) looked up directly rather than hashed, so that those
+// modes never touch the hash table: [fg][bg] for two classic colours, [16][bg] for plain cells of
+// classic colour bg; half blocks that may turn are hashed. A slot is in use when its stamp is the
+// current frame's.
+struct classic_slot {
+    std::uint32_t stamp;
+    int group;
+};
+constexpr int plain_row = 16;
+classic_slot classic_pairs[17][16];
+
+// The direct slot of the pair filed as (key_fg, key_bg), nullptr when the pair is hashed.
+classic_slot* classic_slot_of(terminal_colour key_fg, terminal_colour key_bg) {
+    if (key_bg >= 16) return nullptr;
+    if (key_fg < 16) return &classic_pairs[key_fg][key_bg];
+    return key_fg == any_colour ? &classic_pairs[plain_row][key_bg] : nullptr;
+}
+
 cell_group groups[grid_max_cells];
 int group_of_change[grid_max_cells];  // per entry of changes.cells
 int group_cells[grid_max_cells];      // cell indices, group by group
@@ -94,6 +112,10 @@ std::uint32_t find_slot(terminal_colour fg, terminal_colour bg, std::uint32_t ma
 
 // Files group g under (any_colour, colour) unless that pair already has one.
 void file_for_plain(terminal_colour colour, int g, std::uint32_t mask) {
+    if (classic_slot* direct = classic_slot_of(any_colour, colour)) {
+        if (direct->stamp != frame_stamp) *direct = {frame_stamp, g};
+        return;
+    }
     const std::uint32_t plain = find_slot(any_colour, colour, mask);
     if (slots[plain].stamp != frame_stamp) {
         slots[plain] = {any_colour, colour, frame_stamp, g};
@@ -107,12 +129,17 @@ int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint
     const bool turning = turns(cell, charset);
     const terminal_colour key_fg = !turning ? cell.fg : (cell.fg < cell.bg ? cell.fg : cell.bg) | turning_key;
     const terminal_colour key_bg = !turning ? cell.bg : cell.fg < cell.bg ? cell.bg : cell.fg;
-    const std::uint32_t slot = find_slot(key_fg, key_bg, mask);
-    if (slots[slot].stamp == frame_stamp) {
-        return slots[slot].group;
+    classic_slot* const direct = classic_slot_of(key_fg, key_bg);
+    const std::uint32_t slot = direct == nullptr ? find_slot(key_fg, key_bg, mask) : 0;
+    if (direct != nullptr ? direct->stamp == frame_stamp : slots[slot].stamp == frame_stamp) {
+        return direct != nullptr ? direct->group : slots[slot].group;
     }
     const int g = group_count++;
-    slots[slot] = {key_fg, key_bg, frame_stamp, g};
+    if (direct != nullptr) {
+        *direct = {frame_stamp, g};
+    } else {
+        slots[slot] = {key_fg, key_bg, frame_stamp, g};
+    }
     groups[g] = {cell.fg, cell.bg, 0, 0, {0, 0}, cell, 0, 0};
     if (cell.fg != any_colour) file_for_plain(cell.bg, g, mask);
     return g;
@@ -155,6 +182,9 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     const terminal_grid& next = *changes.next;
     if (++frame_stamp == 0) {
         for (pair_slot& s : slots) s.stamp = 0;
+        for (auto& row : classic_pairs) {
+            for (classic_slot& c : row) c.stamp = 0;
+        }
         frame_stamp = 1;
     }
     // Only as many slots as four times the changes are used, so that the table stays in the cache;
@@ -165,6 +195,7 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     }
     int group_count = 0;
     bool any_plain = false;
+    bool before_turns = false;  // whether the last cell that was not plain may turn
     for (int k = 0; k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
         if (cell.fg == any_colour) {
@@ -172,13 +203,21 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
             turning_groups = turning_groups || changes.charset == terminal_charset::utf8;
             continue;
         }
-        turning_groups = turning_groups || turns(cell, changes.charset);
+        const bool turning = turns(cell, changes.charset);
+        turning_groups = turning_groups || turning;
         const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
-        // Most cells share the colours of the one before.
-        group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg &&
-                                     turns(cell, changes.charset) == turns(before, changes.charset)
-                                 ? group_of_change[k - 1]
-                                 : group_of_cell(cell, changes.charset, mask, group_count);
+        // A pair of classic colours that has its group is looked up directly, as whether a cell's
+        // pair is the one before's follows no pattern a branch could learn. Other cells mostly
+        // share the colours of the one before (a plain one never does).
+        const classic_slot* const direct = turning ? nullptr : classic_slot_of(cell.fg, cell.bg);
+        if (direct != nullptr && direct->stamp == frame_stamp) {
+            group_of_change[k] = direct->group;
+        } else {
+            group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg && turning == before_turns
+                                     ? group_of_change[k - 1]
+                                     : group_of_cell(cell, changes.charset, mask, group_count);
+        }
+        before_turns = turning;
         groups[group_of_change[k]].count += 1;
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
@@ -348,7 +387,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const fra
             if (sgr + least_move >= best_cost) {
                 continue;
             }
-            const int cost = sgr + cheapest_path(cursor, to, columns, costs, nullptr).cost;
+            const int cost = sgr + cheapest_path(cursor, to, columns, *changes.moves, nullptr).cost;
             if (cost < best_cost) {
                 best_cost = cost;
                 best = k;
@@ -428,36 +467,39 @@ struct run_row {
 cell_run run_list[grid_max_cells];
 run_row run_rows[grid_max_rows];
 
-// Splits the cells of g into runs and rows; returns the number of rows.
+// Splits the cells of g into runs and rows; returns the number of rows. The cells ascend, so a cell
+// that follows the run at hand on its row extends it, and the row needs finding only when the
+// cells pass its end.
 int split_runs(const cell_group& g, int columns) {
     int run_count = 0;
     int row_count = 0;
     int row = 0;
     int row_start = 0;
-    int row_end = 0;  // the cells ascend, so the row needs finding only when they pass its end
+    int row_end = 0;
+    int run_end = -1;  // the cell after the run at hand
     for (int k = g.first; k < g.first + g.count; ++k) {
         const int index = group_cells[k];
+        if (index == run_end && index < row_end) {
+            run_list[run_count - 1].last += 1;
+            run_end += 1;
+            continue;
+        }
         if (index >= row_end) {
             row = index / columns;
             row_start = row * columns;
             row_end = row_start + columns;
-        }
-        const int column = index - row_start;
-        if (run_count > 0 && run_list[run_count - 1].row == row && run_list[run_count - 1].last + 1 == column) {
-            run_list[run_count - 1].last = column;
-            continue;
-        }
-        if (row_count == 0 || run_list[run_count - 1].row != row) {
             run_rows[row_count].first_run = run_count;
             run_rows[row_count].count = 0;
             run_rows[row_count].direction = 0;
             row_count += 1;
         }
+        const int column = index - row_start;
         run_list[run_count].row = row;
         run_list[run_count].first = column;
         run_list[run_count].last = column;
         run_count += 1;
         run_rows[row_count - 1].count += 1;
+        run_end = index + 1;
     }
     return row_count;
 }
@@ -472,13 +514,23 @@ cursor_place exit_place(const run_row& r, int d) {
 }
 
 // Cost of the moves between the runs of a row sent in direction d; keeps each path in its run.
-int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, const resend_pricer& pricer) {
+// Left to right each move goes forward, right to left back.
+int inner_cost(const run_row& r, int d, int columns, const move_prices& moves, const resend_pricer& pricer) {
     int cost = 0;
-    for (int k = 1; k < r.count; ++k) {
-        const cell_run& from = run_list[d == 0 ? r.first_run + k - 1 : r.first_run + r.count - k];
-        cell_run& to = run_list[d == 0 ? r.first_run + k : r.first_run + r.count - k - 1];
-        to.way[d] = cheapest_path({from.row, from.last + 1}, {to.row, to.first}, columns, costs, &pricer);
-        cost += to.way[d].cost;
+    const int first = r.first_run;
+    const int last = r.first_run + r.count - 1;
+    if (d == 0) {
+        for (int k = first + 1; k <= last; ++k) {
+            cell_run& to = run_list[k];
+            to.way[0] = cheapest_path_forward(run_list[k - 1].last + 1, {to.row, to.first}, moves, &pricer);
+            cost += to.way[0].cost;
+        }
+        return cost;
+    }
+    for (int k = last - 1; k >= first; --k) {
+        cell_run& to = run_list[k];
+        to.way[1] = cheapest_path_back(run_list[k + 1].last + 1, {to.row, to.first}, columns, moves);
+        cost += to.way[1].cost;
     }
     return cost;
 }
@@ -488,7 +540,7 @@ int inner_cost(const run_row& r, int d, int columns, const byte_costs& costs, co
 // Returns false when there is nothing to choose (rows of one run each go left to right, as
 // split_runs left them) and no path was kept. The paths hold while the group is written: the cells
 // they resend are outside the group or not written yet, so they price the same then.
-bool plan_directions(int row_count, cursor_place start, int columns, const byte_costs& costs,
+bool plan_directions(int row_count, cursor_place start, int columns, const move_prices& moves,
                      const resend_pricer& pricer) {
     bool choice = false;
     for (int i = 0; i < row_count && !choice; ++i) choice = run_rows[i].count > 1;
@@ -497,14 +549,14 @@ bool plan_directions(int row_count, cursor_place start, int columns, const byte_
     }
     constexpr int unreachable = 1 << 29;
     // Every move to another row takes at least an escape and one byte (IND, RI or NEL).
-    const int least_row_change = costs.escape + 1;
+    const int least_row_change = moves.costs.escape + 1;
     int cost[2] = {0, unreachable};
     for (int i = 0; i < row_count; ++i) {
         run_row& r = run_rows[i];
         int next_cost[2] = {unreachable, unreachable};
         for (int d = 0; d < (r.count > 1 ? 2 : 1); ++d) {
             const cell_run& entry = entry_run(r, d);
-            const int inner = inner_cost(r, d, columns, costs, pricer);
+            const int inner = inner_cost(r, d, columns, moves, pricer);
             // The row before's cheaper direction is tried first; the other one needs a path only
             // when even the least move to another row could make it win (on a tie direction 0 wins).
             const int first_before = cost[1] < cost[0] ? 1 : 0;
@@ -518,12 +570,12 @@ bool plan_directions(int row_count, cursor_place start, int columns, const byte_
                     continue;
                 }
                 const cursor_place from = i == 0 ? start : exit_place(run_rows[i - 1], before);
-                r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, costs, &pricer);
+                r.entry[d][before] = cheapest_path(from, {entry.row, entry.first}, columns, moves, &pricer);
+                // Chosen without a branch: which way wins follows no pattern.
                 const int total = cost[before] + r.entry[d][before].cost + inner;
-                if (total < next_cost[d] || (total == next_cost[d] && before == 0)) {
-                    next_cost[d] = total;
-                    r.came_from[d] = before;
-                }
+                const bool better = total < next_cost[d] || (total == next_cost[d] && before == 0);
+                next_cost[d] = better ? total : next_cost[d];
+                r.came_from[d] = better ? before : r.came_from[d];
             }
         }
         cost[0] = next_cost[0];
@@ -564,11 +616,14 @@ char* put_rows(char* out, const frame_changes& changes, int row_count, bool plan
     for (int i = 0; i < row_count; ++i) {
         const run_row& r = run_rows[i];
         const int before = i > 0 ? run_rows[i - 1].direction : 0;
+        // The runs left to right or right to left, stepped through without a branch on the direction.
+        const int step = 1 - 2 * r.direction;
+        const int entry = r.first_run + r.direction * (r.count - 1);
         for (int k = 0; k < r.count; ++k) {
-            const cell_run& run = run_list[r.direction == 0 ? r.first_run + k : r.first_run + r.count - 1 - k];
+            const cell_run& run = run_list[entry + k * step];
             const cursor_place to{run.row, run.first};
             const int columns = changes.next->columns;
-            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, changes.costs, &pricer)
+            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, *changes.moves, &pricer)
                                      : k == 0 ? r.entry[r.direction][before]
                                               : run.way[r.direction];
             out = put_run(out, changes, run, path, pen);
@@ -597,7 +652,7 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
         const resend_context context{&changes, pen.fg, pen.bg};
         const resend_pricer pricer{resend_price, &context};
         const int row_count = split_runs(g, columns);
-        const bool planned = plan_directions(row_count, pen.cursor, columns, changes.costs, pricer);
+        const bool planned = plan_directions(row_count, pen.cursor, columns, *changes.moves, pricer);
         out = put_rows(out, changes, row_count, planned, pen, pricer, limit);
         if (out == nullptr) {
             return nullptr;

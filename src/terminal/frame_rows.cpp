@@ -36,7 +36,7 @@ char* put_approach(char* out, const frame_changes& changes, stream_pen& pen, cur
     if (from.row == to.row && from.column == to.column) {
         return out;
     }
-    const cursor_path path = cheapest_path(from, to, next.columns, changes.costs, nullptr);
+    const cursor_path path = cheapest_path(from, to, next.columns, *changes.moves, nullptr);
     pen.cursor = to;
     const bool resend_possible = from.row == to.row && from.column >= 0 && to.column > from.column &&
                                  to.column - from.column < path.cost && to.column - from.column <= longest_resend;
@@ -64,7 +64,7 @@ char* put_approach(char* out, const frame_changes& changes, stream_pen& pen, cur
 
 }  // namespace
 
-long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
+long row_stream_floor(const frame_changes& changes, const stream_pen& pen, long limit) {
     const terminal_grid& next = *changes.next;
     const byte_costs& costs = changes.costs;
     // The pen's colours once the cell before was written; unknown after a plain cell, which may
@@ -76,7 +76,7 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
                      : -1;
     long floor = 0;
     int row_end = next.columns;  // the first cell after the row of the change at hand (indices ascend)
-    for (int k = 0; k < changes.count; ++k) {
+    for (int k = 0; k < changes.count && floor <= limit; ++k) {
         const int index = changes.cells[k];
         const terminal_cell& cell = next.cells[index];
         floor += index != cursor ? 1 : 0;  // any move or resend takes at least one byte
@@ -90,7 +90,7 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
         }
         // Every colour that differs has to be named on the way, in one sequence or several.
         const cell_ink ink = ink_of(cell, fg, bg, changes.charset);
-        if (fg != unknown_colour && bg != unknown_colour && (fg != ink.fg || bg != ink.bg)) {
+        if (fg != unknown_colour && bg != unknown_colour) {
             floor += sgr_cost(costs, fg, bg, ink.fg, ink.bg);
         }
         fg = ink.fg;

@@ -40,18 +40,6 @@ char* put_colour_parameters(char* out, terminal_colour colour, bool background) 
     return out;
 }
 
-// Bytes put_colour_parameters writes.
-int colour_parameter_bytes(terminal_colour colour, bool background) {
-    if (is_palette_colour(colour)) {
-        return 5 + decimal_digits(static_cast<int>(colour & 255));
-    }
-    if (!is_rgb_colour(colour)) {
-        return background && (colour & 8) != 0 ? 3 : 2;
-    }
-    return 7 + decimal_digits(static_cast<int>((colour >> 16) & 255)) +
-           decimal_digits(static_cast<int>((colour >> 8) & 255)) + decimal_digits(static_cast<int>(colour & 255));
-}
-
 }  // namespace
 
 terminal_charset charset_of_codeset(const char* codeset) {
@@ -146,17 +134,6 @@ char* put_colour_sgr(char* out, terminal_colour fg_from, terminal_colour bg_from
     }
     *out++ = 'm';
     return out;
-}
-
-int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
-             terminal_colour bg) {
-    const bool fg_changes = fg != fg_from;
-    const bool bg_changes = bg != bg_from;
-    if (!fg_changes && !bg_changes) {
-        return 0;
-    }
-    return costs.escape + 2 + (fg_changes ? colour_parameter_bytes(fg, false) : 0) +
-           (bg_changes ? colour_parameter_bytes(bg, true) : 0) + (fg_changes && bg_changes ? 1 : 0);
 }
 
 std::size_t terminal_frame_text(const unsigned char* chars, const std::uint16_t* attrs, colour_mode mode,

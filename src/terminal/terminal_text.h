@@ -78,10 +78,29 @@ constexpr int ansi_of_console(int colour) {
 char* put_colour_sgr(char* out, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
                      terminal_colour bg);
 
+// Bytes of the parameters put_colour_sgr writes for one colour: "3n"/"4n", "9n"/"10n", "38;5;n",
+// "38;2;r;g;b" and their background forms.
+inline int colour_parameter_bytes(terminal_colour colour, bool background) {
+    if (is_palette_colour(colour)) {
+        return 5 + decimal_digits(static_cast<int>(colour & 255));
+    }
+    if (!is_rgb_colour(colour)) {
+        return background && (colour & 8) != 0 ? 3 : 2;
+    }
+    return 7 + decimal_digits(static_cast<int>((colour >> 16) & 255)) +
+           decimal_digits(static_cast<int>((colour >> 8) & 255)) + decimal_digits(static_cast<int>(colour & 255));
+}
+
 // What put_colour_sgr's sequence for the same colours costs under costs (0 when nothing changes).
-// Used by the frame encoder to compare ways without writing them.
-int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
-             terminal_colour bg);
+// Used by the frame encoder to compare ways without writing them; inline, as it prices one for
+// most changed cells, and without branches, as whether a colour changes follows no pattern.
+inline int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from, terminal_colour fg,
+                    terminal_colour bg) {
+    const int fg_changes = fg != fg_from ? 1 : 0;
+    const int bg_changes = bg != bg_from ? 1 : 0;
+    return (fg_changes | bg_changes) * (costs.escape + 2) + fg_changes * colour_parameter_bytes(fg, false) +
+           bg_changes * colour_parameter_bytes(bg, true) + (fg_changes & bg_changes);
+}
 
 // Writes code point c in charset: UTF-8 (1..4 bytes), or one byte for the single-byte sets (a code
 // point above 0xFF becomes '?'). Returns the end. Inline: the encoder calls it for every cell it

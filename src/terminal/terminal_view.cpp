@@ -74,10 +74,14 @@ void fill_cells(terminal_cell* line, int from, int to, const terminal_cell& cell
     for (int column = from; column < to; ++column) line[column] = cell;
 }
 
-// The cell and wide views' look in one colour mode and charset: the 16 console colours as sent, and
-// the character of each code page 437 byte in each column half (in the cell view, the byte's own).
+// The cell and wide views' look in one colour mode and charset: the colours of each attribute
+// byte (bg << 4 | fg) as sent, and the character of each code page 437 byte in each column half (in
+// the cell view, the byte's own).
+struct colour_pair {
+    terminal_colour fg, bg;
+};
 struct console_look {
-    terminal_colour colours[16];
+    colour_pair colours[256];
     const std::uint32_t* characters[2];
 };
 
@@ -98,7 +102,9 @@ console_look console_look_of(picture_view view, colour_mode mode, terminal_chars
         character_tables_ready[set] = true;
     }
     console_look look{};
-    for (int k = 0; k < 16; ++k) look.colours[k] = console_colour(k, mode);
+    terminal_colour colours[16];
+    for (int k = 0; k < 16; ++k) colours[k] = console_colour(k, mode);
+    for (int a = 0; a < 256; ++a) look.colours[a] = {colours[a & 15], colours[a >> 4]};
     const bool wide = view == picture_view::wide;
     look.characters[0] = character_tables[set][wide ? 1 : 0];
     look.characters[1] = character_tables[set][wide ? 2 : 0];
@@ -111,14 +117,15 @@ void put_console_cells(const unsigned char* chars, const std::uint16_t* attrs, p
                        const console_look& look, terminal_cell* out, int count) {
     if (view != picture_view::wide) {
         for (int i = 0; i < count; ++i) {
-            out[i] = {look.characters[0][chars[i]], look.colours[attrs[i] & 15], look.colours[(attrs[i] >> 4) & 15]};
+            const colour_pair c = look.colours[attrs[i] & 0xFF];
+            out[i] = {look.characters[0][chars[i]], c.fg, c.bg};
         }
         return;
     }
     for (int column = 0; column < count; ++column) {
         const int i = column / 2;
-        out[column] = {look.characters[column % 2][chars[i]], look.colours[attrs[i] & 15],
-                       look.colours[(attrs[i] >> 4) & 15]};
+        const colour_pair c = look.colours[attrs[i] & 0xFF];
+        out[column] = {look.characters[column % 2][chars[i]], c.fg, c.bg};
     }
 }
 
