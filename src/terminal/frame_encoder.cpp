@@ -108,7 +108,7 @@ std::size_t encode_frame(const terminal_grid& next, terminal_charset charset, te
         const std::size_t group_length = group_end != nullptr ? static_cast<std::size_t>(group_end - group_bytes) : 0;
         const long group_cost = group_end != nullptr ? text_cost(costs, group_bytes, group_end) : no_cost_limit;
         char* const row_end =
-            row_stream_floor(changes, start) > group_cost ? nullptr : put_row_stream(changes, pen, p, group_cost);
+            row_stream_floor(changes, start, group_cost) > group_cost ? nullptr : put_row_stream(changes, pen, p, group_cost);
         if (row_end != nullptr) {
             p = row_end;
         } else {

@@ -64,7 +64,7 @@ char* put_approach(char* out, const frame_changes& changes, stream_pen& pen, cur
 
 }  // namespace
 
-long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
+long row_stream_floor(const frame_changes& changes, const stream_pen& pen, long limit) {
     const terminal_grid& next = *changes.next;
     const byte_costs& costs = changes.costs;
     // The pen's colours once the cell before was written; unknown after a plain cell, which may
@@ -76,7 +76,7 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen) {
                      : -1;
     long floor = 0;
     int row_end = next.columns;  // the first cell after the row of the change at hand (indices ascend)
-    for (int k = 0; k < changes.count; ++k) {
+    for (int k = 0; k < changes.count && floor <= limit; ++k) {
         const int index = changes.cells[k];
         const terminal_cell& cell = next.cells[index];
         floor += index != cursor ? 1 : 0;  // any move or resend takes at least one byte

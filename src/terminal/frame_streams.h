@@ -69,8 +69,9 @@ char* put_row_stream(const frame_changes& changes, stream_pen& pen, char* out, l
 
 // A cost that put_row_stream's stream from pen never goes below: the characters, a byte for each
 // gap between changed cells, and the colours that change from one changed cell to the next. Cheap
-// (one pass over the changes), so that a grouped stream that costs less needs no row stream.
-long row_stream_floor(const frame_changes& changes, const stream_pen& pen);
+// (one pass over the changes), so that a grouped stream that costs less needs no row stream; the
+// pass stops once the floor is above limit, and what it has then is returned.
+long row_stream_floor(const frame_changes& changes, const stream_pen& pen, long limit);
 
 // Writes the changed cells grouped by their pair of colours (for half blocks in UTF-8, in either
 // role), one SGR per group, the groups in an order that keeps each SGR and the move to the group
