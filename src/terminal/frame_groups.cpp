@@ -51,8 +51,13 @@ classic_slot* classic_slot_of(terminal_colour key_fg, terminal_colour key_bg) {
 
 cell_group groups[grid_max_cells];
 int group_of_change[grid_max_cells];  // per entry of changes.cells
+int group_at[grid_max_cells];         // per cell: its group, for changed cells already placed
 int group_cells[grid_max_cells];      // cell indices, group by group
 int group_order[grid_max_cells];
+// The pen each group in group_order is written with, when the ordering worked it out (pens_known):
+// the stream starts from the pen the ordering started from, so it goes through the same pens.
+cell_ink order_pens[grid_max_cells];
+bool pens_known;
 unsigned char pending[grid_max_cells];  // 1: changed, not yet sent in its own colours
 
 // Above this many groups, they are ordered by sorting, not by the nearest next one.
@@ -142,6 +147,7 @@ int group_of_cell(const terminal_cell& cell, terminal_charset charset, std::uint
     }
     groups[g] = {cell.fg, cell.bg, 0, 0, {0, 0}, cell, 0, 0};
     if (cell.fg != any_colour) file_for_plain(cell.bg, g, mask);
+    if (turning) file_for_plain(cell.fg, g, mask);
     return g;
 }
 
@@ -167,6 +173,22 @@ int plain_run_group(const frame_changes& changes, int first, int last, int group
         if (g >= 0 && g < group_count && groups[g].bg == colour) return g;
     }
     if (changes.charset != terminal_charset::utf8) return -1;
+    for (int g : candidates) {
+        if (g < 0 || g >= group_count || groups[g].fg != colour) continue;
+        const int blocks_limit = sgr_cost(changes.costs, colour, any_colour, colour, colour) + changes.costs.escape + 2;
+        return block_extra * (last - first + 1) <= blocks_limit ? g : -1;
+    }
+    // The changed cells just above and below the run's first cell: a group there reaches it by a
+    // short move down or up.
+    const int above = index - next.columns;
+    const int below = index + next.columns;
+    candidates[0] = above >= 0 && changes.changed[above] ? group_at[above] : -1;
+    candidates[1] = below < next.columns * next.rows && changes.changed[below] && next.cells[below].fg != any_colour
+                        ? group_at[below]
+                        : -1;
+    for (int g : candidates) {
+        if (g >= 0 && g < group_count && groups[g].bg == colour) return g;
+    }
     for (int g : candidates) {
         if (g < 0 || g >= group_count || groups[g].fg != colour) continue;
         const int blocks_limit = sgr_cost(changes.costs, colour, any_colour, colour, colour) + changes.costs.escape + 2;
@@ -219,6 +241,7 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
         }
         before_turns = turning;
         groups[group_of_change[k]].count += 1;
+        group_at[changes.cells[k]] = group_of_change[k];
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
@@ -235,7 +258,10 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
         const int length = last - k + 1;
         g.count += length;
         (g.bg == cell.bg ? g.plain_bg : g.plain_fg) += length;
-        for (; k <= last; ++k) group_of_change[k] = run_group;
+        for (; k <= last; ++k) {
+            group_of_change[k] = run_group;
+            group_at[changes.cells[k]] = run_group;
+        }
         k = last;
     }
     int first = 0;
@@ -308,6 +334,29 @@ int list_by_colour(int group_count) {
     return count;
 }
 
+// About what the cheapest move from `from` to `to` costs, without searching the ways: a step
+// along the row, or one row and a short step, else a full position.
+int move_estimate(cursor_place from, cursor_place to, const byte_costs& costs) {
+    const int rows = to.row - from.row;
+    const int columns = to.column - from.column;
+    const int sequence = costs.escape + 3;  // ESC [ n final, a digit or two
+    if (from.row < 0) return sequence + 3;
+    const int along = columns == 0 ? 0 : columns < 0 && columns >= -3 ? -columns * costs.control : sequence;
+    if (rows == 0) return along;
+    const int down = rows == 1 || rows == -1 ? costs.escape + 1 : sequence;
+    return down + along < sequence + 3 ? down + along : sequence + 3;
+}
+
+// Offers group g (-1: none) as the walk's next one: taken when the move from cursor to it costs less.
+void offer_nearer(int g, cursor_place cursor, const byte_costs& costs, int& best, int& best_cost) {
+    if (g < 0) return;
+    const int cost = move_estimate(cursor, groups[g].start, costs);
+    if (cost < best_cost) {
+        best_cost = cost;
+        best = g;
+    }
+}
+
 // Orders many groups of half blocks and plain cells as a walk through their colours: each next
 // group one that shares a colour with the pen, so that its SGR names one colour, or none; the pen
 // keeps the colour with fewer groups still to come, so that colour's groups are soon all sent. When
@@ -321,10 +370,21 @@ void walk_groups(int group_count, const stream_pen& pen, const frame_changes& ch
     int fg_start = fg != unknown_colour ? colour_start(fg, count) : -1;
     int bg_start = bg != unknown_colour ? colour_start(bg, count) : -1;
     int jump = 0;
+    cursor_place cursor = pen.cursor;
+    const int columns = changes.next->columns;
+    for (int g = 0; g < group_count; ++g) {
+        const int cell = group_cells[groups[g].first];
+        groups[g].start = {cell / columns, cell % columns};
+    }
     for (int n = 0; n < group_count; ++n) {
         const int with_fg = next_of_colour(fg_start, count);
         const int with_bg = next_of_colour(bg_start, count);
         int chosen = with_fg >= 0 && (with_bg < 0 || walk_left[fg_start] <= walk_left[bg_start]) ? with_fg : with_bg;
+        if (chosen >= 0) {
+            // Of the next groups of the pen's two colours, the nearer one.
+            int best_cost = move_estimate(cursor, groups[chosen].start, changes.costs);
+            offer_nearer(with_fg == chosen ? with_bg : with_fg, cursor, changes.costs, chosen, best_cost);
+        }
         if (chosen < 0) {
             while (placed[entry_group(jump)]) ++jump;
             chosen = entry_group(jump);
@@ -335,6 +395,7 @@ void walk_groups(int group_count, const stream_pen& pen, const frame_changes& ch
         walk_left[colour_first[chosen][0]] -= 1;
         if (g.fg != any_colour) walk_left[colour_first[chosen][1]] -= 1;
         const cell_ink to_pen = group_pen(g, fg, bg, changes);
+        order_pens[n] = to_pen;
         // Each colour of the new pen is the group's or one the pen kept.
         const auto start_of = [&](terminal_colour c) {
             if (c == g.bg) return colour_first[chosen][0];
@@ -346,6 +407,8 @@ void walk_groups(int group_count, const stream_pen& pen, const frame_changes& ch
         fg_start = next_fg_start;
         fg = to_pen.fg;
         bg = to_pen.bg;
+        const int last = group_cells[g.first + g.count - 1];
+        cursor = {last / columns, last % columns + 1};
     }
 }
 
@@ -355,12 +418,14 @@ void walk_groups(int group_count, const stream_pen& pen, const frame_changes& ch
 void order_groups(int group_count, const stream_pen& pen, int columns, const frame_changes& changes,
                   bool turning_groups) {
     const byte_costs& costs = changes.costs;
+    pens_known = true;
     if (group_count > greedy_group_limit && turning_groups) {
         walk_groups(group_count, pen, changes);
         return;
     }
     for (int g = 0; g < group_count; ++g) group_order[g] = g;
     if (group_count > greedy_group_limit) {
+        pens_known = false;
         std::sort(group_order, group_order + group_count, [](int a, int b) {
             return groups[a].bg != groups[b].bg ? groups[a].bg < groups[b].bg : groups[a].fg < groups[b].fg;
         });
@@ -398,6 +463,7 @@ void order_groups(int group_count, const stream_pen& pen, int columns, const fra
         group_order[n] = chosen;
         const cell_group& g = groups[chosen];
         const cell_ink to_pen = group_pen(g, fg, bg, changes);
+        order_pens[n] = to_pen;
         fg = to_pen.fg;
         bg = to_pen.bg;
         const int last = group_cells[g.first + g.count - 1];
@@ -645,7 +711,7 @@ char* put_group_stream(const frame_changes& changes, stream_pen& pen, char* out,
     order_groups(group_count, pen, columns, changes, turning_groups);
     for (int n = 0; n < group_count; ++n) {
         const cell_group& g = groups[group_order[n]];
-        const cell_ink to_pen = group_pen(g, pen.fg, pen.bg, changes);
+        const cell_ink to_pen = pens_known ? order_pens[n] : group_pen(g, pen.fg, pen.bg, changes);
         out = put_colour_sgr(out, pen.fg, pen.bg, to_pen.fg, to_pen.bg);
         pen.fg = to_pen.fg;
         pen.bg = to_pen.bg;

@@ -368,6 +368,56 @@ TEST(BlockCells, EachCellTakesTheFormThatKeepsThePen) {
     }
 }
 
+// SGR sequences in an encoded frame.
+int sgr_count(const std::string& bytes) {
+    int count = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
+        const std::size_t end = bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+        count += end != std::string::npos && bytes[end] == 'm' ? 1 : 0;
+    }
+    return count;
+}
+
+// Plain cells of a colour that no neighbour shows: they go with a group that has their colour in
+// either role, or with the group just above or below them, without a colour change of their own.
+TEST(BlockCells, PlainCellsJoinAGroupOfTheirColourInEitherRole) {
+    const terminal_colour a = rgb_colour(200, 0, 0), b = rgb_colour(0, 200, 0), c = rgb_colour(0, 0, 200),
+                          d = rgb_colour(90, 90, 90), black = rgb_colour(0, 0, 0);
+    struct join_case {
+        const char* name;
+        std::vector<std::pair<int, terminal_cell>> cells;  // index in a 10 x 4 grid, new cell
+        int sgrs;                                          // colour changes the grouped stream needs
+        std::string reaches_plain;                         // how the cursor comes to the plain cell, or ""
+    };
+    const join_case cases[] = {
+        {"far away, in the foreground's colour",
+         {{0, {upper_half_block, a, b}}, {27, {' ', any_colour, a}}}, 1, ""},
+        {"far away, in the background's colour",
+         {{0, {upper_half_block, a, b}}, {27, {' ', any_colour, b}}}, 1, ""},
+        {"just below a later group of its colour",
+         {{0, {upper_half_block, c, d}}, {15, {upper_half_block, c, a}}, {25, {' ', any_colour, c}}}, 2,
+         "\x1b" "D\b\xE2\x96\x88"},
+    };
+    for (const byte_costs& costs : both_costs) {
+        for (const join_case& k : cases) {
+            auto grid = make_grid(10, 4, {' ', any_colour, black});
+            encoder enc;
+            enc.order = frame_order::groups;
+            enc.costs = costs;
+            emulated_terminal term(4, 10);
+            term.feed(enc.encode(*grid));
+            for (const auto& cell : k.cells) grid->cells[cell.first] = cell.second;
+            const std::string bytes = enc.encode(*grid);
+            term.feed(bytes);
+            EXPECT_EQ(grid_mismatch(term, *grid), "") << k.name;
+            EXPECT_EQ(sgr_count(bytes), k.sgrs) << k.name << ", escape cost " << costs.escape << testing::PrintToString(bytes);
+            if (!k.reaches_plain.empty()) {
+                EXPECT_NE(bytes.find(k.reaches_plain), std::string::npos) << k.name << ", escape cost " << costs.escape << testing::PrintToString(bytes);
+            }
+        }
+    }
+}
+
 TEST(DeltaStream, FullRedrawErasesInTheTopLeftBackgroundFirst) {
     auto grid = make_grid(3, 1, {' ', classic_colour(0), classic_colour(0)});
     encoder enc;
