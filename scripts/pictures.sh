@@ -24,6 +24,6 @@ mkdir -p "$out"
 
 # The whole show as a recording anyone can replay in a terminal: the block view in the 16 colours,
 # made for the commonest terminal, 80 x 24, exactly as the show draws there (picture rows 1 to 48), so
-# that it replays cleanly in one (about 8.4 MB; the cell view makes recordings about three times as
+# that it replays cleanly in one (about 7 MB; the cell view makes recordings about three times as
 # large, 24-bit blocks between four and five times).
 "$frame" --cast "$out/kaxo.cast" --view blocks --colours 16 --fps 30 --size 80x24
