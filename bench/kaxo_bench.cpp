@@ -17,6 +17,7 @@
 #include "shading/render_buffers.h"
 #include "shell/timeline.h"
 #include "pacing_bench.h"
+#include "stream_floor.h"
 #include "stream_prints.h"
 #include "terminal_bench.h"
 
@@ -33,14 +34,15 @@ constexpr std::uint32_t show_last_ms = static_cast<std::uint32_t>(show_end * 100
 
 const char* const usage =
     "usage: kaxo-bench [KERNELS] [--drawing] [--json] | kaxo-bench [KERNELS] --verify [FILE]\n"
-    "       kaxo-bench --streams FILE | kaxo-bench -h | --help\n"
+    "       kaxo-bench --streams FILE | kaxo-bench --floor | kaxo-bench -h | --help\n"
     "Prints the drawing, terminal output and pacing figures (--json: as one JSON object; --drawing: the\n"
     "drawing figures alone), or with --verify the hash of every frame the show can draw (FILE: each\n"
     "frame's hash written there). The drawing uses the widest row kernels this processor runs; KERNELS,\n"
     "--kernels default|avx2|avx512, draws with none wider than those (--default-kernels: default).\n"
     "--streams writes the size and hash of every frame the console would send over the show, in every\n"
     "view, colour mode and pricing at 60 and 500 fps, one line each (bench/compare_streams.sh compares\n"
-    "two such files).";
+    "two such files). --floor prints, for the block view with 24-bit colour at 60 fps, the bytes sent\n"
+    "beside a floor that no stream of the same sequences can go below (about five minutes).";
 
 // The scenes the schedule calls, each once, in the order frames first call them. The caption
 // scenes include the resolve pass.
@@ -201,12 +203,14 @@ int main(int argc, char** argv) {
         {"kernels", required_argument, nullptr, 'k'},    // the widest row kernels to draw with
         {"drawing", no_argument, nullptr, 'g'},          // the drawing figures alone
         {"streams", required_argument, nullptr, 's'},    // every frame's stream size and hash, to a file
+        {"floor", no_argument, nullptr, 'f'},            // the block view's bytes against their floor
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0}};
     bool verify = false;
     bool json = false;
     bool drawing_only = false;
     const char* streams_path = nullptr;
+    bool floor = false;
     for (int c; (c = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
         if (c == 'h') {
             std::printf("%s\n", usage);
@@ -221,6 +225,8 @@ int main(int argc, char** argv) {
             drawing_only = true;
         } else if (c == 's') {
             streams_path = optarg;
+        } else if (c == 'f') {
+            floor = true;
         } else if (c == 'd') {
             cap_kernel_version(kernel_version::plain);
         } else if (c == 'k') {
@@ -238,7 +244,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
-    if (streams_path && (verify || json || drawing_only || extra)) {
+    if ((streams_path || floor) && (verify || json || drawing_only || extra || (streams_path && floor))) {
         std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
@@ -246,6 +252,10 @@ int main(int argc, char** argv) {
     if (streams_path) {
         build_colour_cube();
         return write_stream_prints(streams_path);
+    }
+    if (floor) {
+        build_colour_cube();
+        return print_block_floor();
     }
 
     collect_scenes();
