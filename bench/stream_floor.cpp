@@ -116,9 +116,10 @@ bool pen_for_both(const terminal_cell& a, const terminal_cell& b) {
     return (a.fg == b.fg && a.bg == b.bg) || (a.fg == b.bg && a.bg == b.fg);
 }
 
-// An SGR naming one colour, and what a second colour adds to one.
-int sgr_naming(terminal_colour c) { return costs.escape + 2 + colour_parameter_bytes(c, true); }
-int second_naming(terminal_colour c) { return colour_parameter_bytes(c, true) + 1; }
+// An SGR naming one colour in its shorter role, and what a second colour adds to one.
+int naming(terminal_colour c) { return std::min(colour_parameter_bytes(c, false), colour_parameter_bytes(c, true)); }
+int sgr_naming(terminal_colour c) { return costs.escape + 2 + naming(c); }
+int second_naming(terminal_colour c) { return naming(c) + 1; }
 
 struct colour_floor {
     long bytes;
