@@ -102,6 +102,16 @@ inline int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_c
            bg_changes * colour_parameter_bytes(bg, true) + (fg_changes & bg_changes);
 }
 
+// sgr_cost for classic colours only (each below 16): a foreground takes two parameter bytes, a
+// background two, or three when bright.
+inline int classic_sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from,
+                            terminal_colour fg, terminal_colour bg) {
+    const int fg_changes = fg != fg_from ? 1 : 0;
+    const int bg_changes = bg != bg_from ? 1 : 0;
+    return (fg_changes | bg_changes) * (costs.escape + 2) + fg_changes * 2 +
+           bg_changes * (2 + static_cast<int>(bg >> 3)) + (fg_changes & bg_changes);
+}
+
 // Writes code point c in charset: UTF-8 (1..4 bytes), or one byte for the single-byte sets (a code
 // point above 0xFF becomes '?'). Returns the end. Inline: the encoder calls it for every cell it
 // sends or prices.
