@@ -533,38 +533,45 @@ struct run_row {
 cell_run run_list[grid_max_cells];
 run_row run_rows[grid_max_rows];
 
-// Splits the cells of g into runs and rows; returns the number of rows. The cells ascend, so a cell
-// that follows the run at hand on its row extends it, and the row needs finding only when the
-// cells pass its end.
+// A cell's row by a multiplication: index * row_reciprocal(columns) >> 32 is index / columns for
+// every cell of the largest grid (the error, below 2^17 / 2^32, stays under 1 / columns).
+std::uint64_t row_reciprocal(int columns) { return (std::uint64_t{1} << 32) / static_cast<std::uint64_t>(columns) + 1; }
+static_assert(grid_max_cells <= (1 << 17) && grid_max_columns <= (1 << 9), "row_reciprocal stays exact");
+
+// 1 when a and b differ, else 0, and a when choose is 1, else b (choose 0 or 1): worked out with
+// arithmetic rather than comparisons, which the compiler would turn back into branches.
+int differs(int a, int b) {
+    return static_cast<int>((std::uint64_t{static_cast<std::uint32_t>(a ^ b)} + 0xFFFFFFFFu) >> 32);
+}
+int pick(int choose, int a, int b) { return b ^ ((a ^ b) & -choose); }
+
+// Splits the cells of g into runs and rows; returns the number of rows. Each cell either extends
+// the run at hand or starts one, and either stays on the row at hand or starts one: both taken
+// without a branch, as most runs are a cell or two long and a group's rows follow no pattern a
+// branch could learn.
 int split_runs(const cell_group& g, int columns) {
+    const std::uint64_t reciprocal = row_reciprocal(columns);
     int run_count = 0;
     int row_count = 0;
-    int row = 0;
-    int row_start = 0;
-    int row_end = 0;
+    int row = -1;
     int run_end = -1;  // the cell after the run at hand
     for (int k = g.first; k < g.first + g.count; ++k) {
         const int index = group_cells[k];
-        if (index == run_end && index < row_end) {
-            run_list[run_count - 1].last += 1;
-            run_end += 1;
-            continue;
-        }
-        if (index >= row_end) {
-            row = index / columns;
-            row_start = row * columns;
-            row_end = row_start + columns;
-            run_rows[row_count].first_run = run_count;
-            run_rows[row_count].count = 0;
-            run_rows[row_count].direction = 0;
-            row_count += 1;
-        }
-        const int column = index - row_start;
-        run_list[run_count].row = row;
-        run_list[run_count].first = column;
-        run_list[run_count].last = column;
-        run_count += 1;
-        run_rows[row_count - 1].count += 1;
+        const int cell_row = static_cast<int>((static_cast<std::uint64_t>(index) * reciprocal) >> 32);
+        const int column = index - cell_row * columns;
+        const int new_row = differs(cell_row, row);
+        const int new_run = new_row | differs(index, run_end);
+        run_count += new_run;
+        row_count += new_row;
+        cell_run& run = run_list[run_count - 1];
+        run.first = pick(new_run, column, run.first);
+        run.row = cell_row;
+        run.last = column;
+        run_row& r = run_rows[row_count - 1];
+        r.first_run = pick(new_row, run_count - 1, r.first_run);
+        r.count = pick(new_row, 0, r.count) + new_run;
+        r.direction = 0;
+        row = cell_row;
         run_end = index + 1;
     }
     return row_count;
