@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/branch_free.h"
+
 namespace {
 
 // A colour pair and where its changed cells lie in group_cells. Plain cells (fg any_colour) join
@@ -537,13 +539,6 @@ run_row run_rows[grid_max_rows];
 // every cell of the largest grid (the error, below 2^17 / 2^32, stays under 1 / columns).
 std::uint64_t row_reciprocal(int columns) { return (std::uint64_t{1} << 32) / static_cast<std::uint64_t>(columns) + 1; }
 static_assert(grid_max_cells <= (1 << 17) && grid_max_columns <= (1 << 9), "row_reciprocal stays exact");
-
-// 1 when a and b differ, else 0, and a when choose is 1, else b (choose 0 or 1): worked out with
-// arithmetic rather than comparisons, which the compiler would turn back into branches.
-int differs(int a, int b) {
-    return static_cast<int>((std::uint64_t{static_cast<std::uint32_t>(a ^ b)} + 0xFFFFFFFFu) >> 32);
-}
-int pick(int choose, int a, int b) { return b ^ ((a ^ b) & -choose); }
 
 // Splits the cells of g into runs and rows; returns the number of rows. Each cell either extends
 // the run at hand or starts one, and either stays on the row at hand or starts one: both taken

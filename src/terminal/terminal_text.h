@@ -53,7 +53,8 @@ bool terminal_truecolor_requested();
 // tmux (TMUX) is set, else the 16 classic colours. Either may be null.
 colour_mode detected_colour_mode(bool truecolor, const char* term, const char* tmux);
 
-// Writes the decimal digits of value (>= 0) at out; returns the end.
+// Writes the decimal digits of value (>= 0) at out; returns the end. out needs room for three
+// digits even when fewer are written: the bytes past the end may be overwritten.
 char* put_decimal(char* out, int value);
 
 // How many decimal digits put_decimal writes for value (>= 0): the length a sequence's count adds.
