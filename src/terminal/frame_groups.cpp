@@ -520,7 +520,7 @@ char* put_resent(char* out, const frame_changes& changes, const stream_pen& pen,
 // the run before it on its row in each direction, once planned.
 struct cell_run {
     int row, first, last;  // columns first..last
-    cursor_path way[2];    // [direction]: from the neighbour sent before it (unused for a row's entry run)
+    cursor_path way[2];    // [direction]: from the neighbour sent before it, or into the row for its entry run
 };
 
 // The rows of a group: its runs run_list[first_run .. first_run + count - 1], left to right, and the
@@ -687,13 +687,15 @@ char* put_rows(char* out, const frame_changes& changes, int row_count, bool plan
         // The runs left to right or right to left, stepped through without a branch on the direction.
         const int step = 1 - 2 * r.direction;
         const int entry = r.first_run + r.direction * (r.count - 1);
+        // The entry run's own path slot is free: the path into the row goes there, so that every
+        // run of the row takes its path from one place.
+        if (planned) run_list[entry].way[r.direction] = r.entry[r.direction][before];
         for (int k = 0; k < r.count; ++k) {
             const cell_run& run = run_list[entry + k * step];
             const cursor_place to{run.row, run.first};
             const int columns = changes.next->columns;
-            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, *changes.moves, &pricer)
-                                     : k == 0 ? r.entry[r.direction][before]
-                                              : run.way[r.direction];
+            const cursor_path path =
+                planned ? run.way[r.direction] : cheapest_path(pen.cursor, to, columns, *changes.moves, &pricer);
             out = put_run(out, changes, run, path, pen);
             if (out > limit) {
                 return nullptr;
