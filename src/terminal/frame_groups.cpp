@@ -219,31 +219,41 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     }
     int group_count = 0;
     bool any_plain = false;
-    bool before_turns = false;  // whether the last cell that was not plain may turn
+    const bool utf8 = changes.charset == terminal_charset::utf8;
+    // The change before, kept at hand: its colours (fg any_colour for a plain cell, which no other
+    // cell's pair matches), whether it may turn, and its group.
+    terminal_colour before_fg = any_colour;
+    terminal_colour before_bg = any_colour;
+    bool before_turns = false;
+    int before_group = -1;
     for (int k = 0; k < changes.count; ++k) {
-        const terminal_cell& cell = next.cells[changes.cells[k]];
+        const int index = changes.cells[k];
+        const terminal_cell& cell = next.cells[index];
         if (cell.fg == any_colour) {
             any_plain = true;
-            turning_groups = turning_groups || changes.charset == terminal_charset::utf8;
+            turning_groups = turning_groups || utf8;
+            before_fg = any_colour;
             continue;
         }
-        const bool turning = turns(cell, changes.charset);
+        const bool turning = cell.character == upper_half && utf8;
         turning_groups = turning_groups || turning;
-        const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
         // A pair of classic colours that has its group is looked up directly, as whether a cell's
         // pair is the one before's follows no pattern a branch could learn. Other cells mostly
-        // share the colours of the one before (a plain one never does).
-        const classic_slot* const direct = turning ? nullptr : classic_slot_of(cell.fg, cell.bg);
-        if (direct != nullptr && direct->stamp == frame_stamp) {
-            group_of_change[k] = direct->group;
-        } else {
-            group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg && turning == before_turns
-                                     ? group_of_change[k - 1]
-                                     : group_of_cell(cell, changes.charset, mask, group_count);
+        // share the colours of the one before.
+        const classic_slot& direct = classic_pairs[cell.fg & 15][cell.bg & 15];
+        int g = before_group;
+        if (!turning && (cell.fg | cell.bg) < 16 && direct.stamp == frame_stamp) {
+            g = direct.group;
+        } else if (cell.fg != before_fg || cell.bg != before_bg || turning != before_turns) {
+            g = group_of_cell(cell, changes.charset, mask, group_count);
         }
+        before_fg = cell.fg;
+        before_bg = cell.bg;
         before_turns = turning;
-        groups[group_of_change[k]].count += 1;
-        group_at[changes.cells[k]] = group_of_change[k];
+        before_group = g;
+        group_of_change[k] = g;
+        groups[g].count += 1;
+        group_at[index] = g;
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
