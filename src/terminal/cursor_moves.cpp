@@ -150,28 +150,37 @@ char* put_path_steps(char* out, const cursor_path& path, cursor_place from, curs
     if (path.full_position) {
         return put_position(out, to.row, to.column);
     }
+    // Conditional branches rather than jump tables: a jump table's one indirect branch has a single
+    // guess for every step, and which step comes follows no pattern.
     const int rows = to.row - from.row;
-    switch (path.vertical) {
-        case vertical_step::none: break;
-        case vertical_step::down: out = put_rows(out, rows, 'D', 'B'); break;
-        case vertical_step::up: out = put_rows(out, -rows, 'M', 'A'); break;
-        case vertical_step::next_line: out = put_rows(out, rows, 'E', 'E'); break;
-        case vertical_step::previous_line: out = put_counted(out, -rows, 'F'); break;
-        case vertical_step::to_row: out = put_absolute(out, to.row, 'd'); break;
+    const vertical_step vertical = path.vertical;
+    if (vertical == vertical_step::none) {
+    } else if (vertical == vertical_step::down) {
+        out = put_rows(out, rows, 'D', 'B');
+    } else if (vertical == vertical_step::next_line) {
+        out = put_rows(out, rows, 'E', 'E');
+    } else if (vertical == vertical_step::up) {
+        out = put_rows(out, -rows, 'M', 'A');
+    } else if (vertical == vertical_step::to_row) {
+        out = put_absolute(out, to.row, 'd');
+    } else {
+        out = put_counted(out, -rows, 'F');
     }
     const int x = path.from_column;
-    switch (path.horizontal) {
-        case horizontal_step::none:
-        case horizontal_step::resend: break;
-        case horizontal_step::forward: out = put_counted(out, to.column - x, 'C'); break;
-        case horizontal_step::back: out = put_counted(out, x - to.column, 'D'); break;
-        case horizontal_step::backspaces:
-            for (int k = to.column; k < x; ++k) {
-                *out++ = '\b';
-            }
-            break;
-        case horizontal_step::carriage_return: *out++ = '\r'; break;
-        case horizontal_step::to_column: out = put_absolute(out, to.column, 'G'); break;
+    const horizontal_step horizontal = path.horizontal;
+    if (horizontal == horizontal_step::none || horizontal == horizontal_step::resend) {
+    } else if (horizontal == horizontal_step::forward) {
+        out = put_counted(out, to.column - x, 'C');
+    } else if (horizontal == horizontal_step::back) {
+        out = put_counted(out, x - to.column, 'D');
+    } else if (horizontal == horizontal_step::backspaces) {
+        for (int k = to.column; k < x; ++k) {
+            *out++ = '\b';
+        }
+    } else if (horizontal == horizontal_step::carriage_return) {
+        *out++ = '\r';
+    } else {
+        out = put_absolute(out, to.column, 'G');
     }
     return out;
 }

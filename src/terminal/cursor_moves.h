@@ -1,6 +1,7 @@
 // Cursor moves: the shortest control sequence that takes a terminal's cursor from one cell to another.
 #pragma once
 
+#include "terminal/branch_free.h"
 #include "terminal/byte_costs.h"
 #include "terminal/terminal_grid.h"
 
@@ -156,25 +157,31 @@ inline char* put_path(char* out, const cursor_path& path, cursor_place from, cur
     if (path.full_position || path.vertical != vertical_step::none) {
         return put_path_steps(out, path, from, to);
     }
-    switch (path.horizontal) {
-        case horizontal_step::none:
-        case horizontal_step::resend: return out;
-        case horizontal_step::carriage_return: *out++ = '\r'; return out;
-        case horizontal_step::backspaces:
-            for (int k = to.column; k < path.from_column; ++k) *out++ = '\b';
-            return out;
-        case horizontal_step::forward: {
-            const int n = to.column - path.from_column;
-            if (n >= 100) break;
-            const int digits = (n != 1 ? 1 : 0) + (n >= 10 ? 1 : 0);
+    // Tested in the order of how often they come, as conditional branches: a jump table's one
+    // indirect branch has a single guess for all of them.
+    const horizontal_step step = path.horizontal;
+    if (step == horizontal_step::forward) {
+        const int n = to.column - path.from_column;
+        if (n < 100) {
+            const int two_digits = at_least(n, 10);
+            const int digits = differs(n, 1) + two_digits;
+            const int tens = n / 10;
+            const int ones = n - 10 * tens;
             out[0] = '\x1b';
             out[1] = '[';
-            out[2] = static_cast<char>('0' + (digits == 2 ? n / 10 : n % 10));
-            out[3] = static_cast<char>('0' + n % 10);
+            out[2] = static_cast<char>('0' + pick(two_digits, tens, ones));
+            out[3] = static_cast<char>('0' + ones);
             out[2 + digits] = 'C';
             return out + 3 + digits;
         }
-        default: break;
+    } else if (step == horizontal_step::none || step == horizontal_step::resend) {
+        return out;
+    } else if (step == horizontal_step::backspaces) {
+        for (int k = to.column; k < path.from_column; ++k) *out++ = '\b';
+        return out;
+    } else if (step == horizontal_step::carriage_return) {
+        *out++ = '\r';
+        return out;
     }
     return put_path_steps(out, path, from, to);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/branch_free.h"
+
 namespace {
 
 // A colour pair and where its changed cells lie in group_cells. Plain cells (fg any_colour) join
@@ -217,31 +219,41 @@ int build_groups(const frame_changes& changes, bool& turning_groups) {
     }
     int group_count = 0;
     bool any_plain = false;
-    bool before_turns = false;  // whether the last cell that was not plain may turn
+    const bool utf8 = changes.charset == terminal_charset::utf8;
+    // The change before, kept at hand: its colours (fg any_colour for a plain cell, which no other
+    // cell's pair matches), whether it may turn, and its group.
+    terminal_colour before_fg = any_colour;
+    terminal_colour before_bg = any_colour;
+    bool before_turns = false;
+    int before_group = -1;
     for (int k = 0; k < changes.count; ++k) {
-        const terminal_cell& cell = next.cells[changes.cells[k]];
+        const int index = changes.cells[k];
+        const terminal_cell& cell = next.cells[index];
         if (cell.fg == any_colour) {
             any_plain = true;
-            turning_groups = turning_groups || changes.charset == terminal_charset::utf8;
+            turning_groups = turning_groups || utf8;
+            before_fg = any_colour;
             continue;
         }
-        const bool turning = turns(cell, changes.charset);
+        const bool turning = cell.character == upper_half && utf8;
         turning_groups = turning_groups || turning;
-        const terminal_cell& before = next.cells[changes.cells[k > 0 ? k - 1 : 0]];
         // A pair of classic colours that has its group is looked up directly, as whether a cell's
         // pair is the one before's follows no pattern a branch could learn. Other cells mostly
-        // share the colours of the one before (a plain one never does).
-        const classic_slot* const direct = turning ? nullptr : classic_slot_of(cell.fg, cell.bg);
-        if (direct != nullptr && direct->stamp == frame_stamp) {
-            group_of_change[k] = direct->group;
-        } else {
-            group_of_change[k] = k > 0 && cell.fg == before.fg && cell.bg == before.bg && turning == before_turns
-                                     ? group_of_change[k - 1]
-                                     : group_of_cell(cell, changes.charset, mask, group_count);
+        // share the colours of the one before.
+        const classic_slot& direct = classic_pairs[cell.fg & 15][cell.bg & 15];
+        int g = before_group;
+        if (!turning && (cell.fg | cell.bg) < 16 && direct.stamp == frame_stamp) {
+            g = direct.group;
+        } else if (cell.fg != before_fg || cell.bg != before_bg || turning != before_turns) {
+            g = group_of_cell(cell, changes.charset, mask, group_count);
         }
+        before_fg = cell.fg;
+        before_bg = cell.bg;
         before_turns = turning;
-        groups[group_of_change[k]].count += 1;
-        group_at[changes.cells[k]] = group_of_change[k];
+        before_group = g;
+        group_of_change[k] = g;
+        groups[g].count += 1;
+        group_at[index] = g;
     }
     for (int k = 0; any_plain && k < changes.count; ++k) {
         const terminal_cell& cell = next.cells[changes.cells[k]];
@@ -518,7 +530,7 @@ char* put_resent(char* out, const frame_changes& changes, const stream_pen& pen,
 // the run before it on its row in each direction, once planned.
 struct cell_run {
     int row, first, last;  // columns first..last
-    cursor_path way[2];    // [direction]: from the neighbour sent before it (unused for a row's entry run)
+    cursor_path way[2];    // [direction]: from the neighbour sent before it, or into the row for its entry run
 };
 
 // The rows of a group: its runs run_list[first_run .. first_run + count - 1], left to right, and the
@@ -533,38 +545,38 @@ struct run_row {
 cell_run run_list[grid_max_cells];
 run_row run_rows[grid_max_rows];
 
-// Splits the cells of g into runs and rows; returns the number of rows. The cells ascend, so a cell
-// that follows the run at hand on its row extends it, and the row needs finding only when the
-// cells pass its end.
+// A cell's row by a multiplication: index * row_reciprocal(columns) >> 32 is index / columns for
+// every cell of the largest grid (the error, below 2^17 / 2^32, stays under 1 / columns).
+std::uint64_t row_reciprocal(int columns) { return (std::uint64_t{1} << 32) / static_cast<std::uint64_t>(columns) + 1; }
+static_assert(grid_max_cells <= (1 << 17) && grid_max_columns <= (1 << 9), "row_reciprocal stays exact");
+
+// Splits the cells of g into runs and rows; returns the number of rows. Each cell either extends
+// the run at hand or starts one, and either stays on the row at hand or starts one: both taken
+// without a branch, as most runs are a cell or two long and a group's rows follow no pattern a
+// branch could learn.
 int split_runs(const cell_group& g, int columns) {
+    const std::uint64_t reciprocal = row_reciprocal(columns);
     int run_count = 0;
     int row_count = 0;
-    int row = 0;
-    int row_start = 0;
-    int row_end = 0;
+    int row = -1;
     int run_end = -1;  // the cell after the run at hand
     for (int k = g.first; k < g.first + g.count; ++k) {
         const int index = group_cells[k];
-        if (index == run_end && index < row_end) {
-            run_list[run_count - 1].last += 1;
-            run_end += 1;
-            continue;
-        }
-        if (index >= row_end) {
-            row = index / columns;
-            row_start = row * columns;
-            row_end = row_start + columns;
-            run_rows[row_count].first_run = run_count;
-            run_rows[row_count].count = 0;
-            run_rows[row_count].direction = 0;
-            row_count += 1;
-        }
-        const int column = index - row_start;
-        run_list[run_count].row = row;
-        run_list[run_count].first = column;
-        run_list[run_count].last = column;
-        run_count += 1;
-        run_rows[row_count - 1].count += 1;
+        const int cell_row = static_cast<int>((static_cast<std::uint64_t>(index) * reciprocal) >> 32);
+        const int column = index - cell_row * columns;
+        const int new_row = differs(cell_row, row);
+        const int new_run = new_row | differs(index, run_end);
+        run_count += new_run;
+        row_count += new_row;
+        cell_run& run = run_list[run_count - 1];
+        run.first = pick(new_run, column, run.first);
+        run.row = cell_row;
+        run.last = column;
+        run_row& r = run_rows[row_count - 1];
+        r.first_run = pick(new_row, run_count - 1, r.first_run);
+        r.count = pick(new_row, 0, r.count) + new_run;
+        r.direction = 0;
+        row = cell_row;
         run_end = index + 1;
     }
     return row_count;
@@ -685,13 +697,15 @@ char* put_rows(char* out, const frame_changes& changes, int row_count, bool plan
         // The runs left to right or right to left, stepped through without a branch on the direction.
         const int step = 1 - 2 * r.direction;
         const int entry = r.first_run + r.direction * (r.count - 1);
+        // The entry run's own path slot is free: the path into the row goes there, so that every
+        // run of the row takes its path from one place.
+        if (planned) run_list[entry].way[r.direction] = r.entry[r.direction][before];
         for (int k = 0; k < r.count; ++k) {
             const cell_run& run = run_list[entry + k * step];
             const cursor_place to{run.row, run.first};
             const int columns = changes.next->columns;
-            const cursor_path path = !planned ? cheapest_path(pen.cursor, to, columns, *changes.moves, &pricer)
-                                     : k == 0 ? r.entry[r.direction][before]
-                                              : run.way[r.direction];
+            const cursor_path path =
+                planned ? run.way[r.direction] : cheapest_path(pen.cursor, to, columns, *changes.moves, &pricer);
             out = put_run(out, changes, run, path, pen);
             if (out > limit) {
                 return nullptr;

@@ -88,7 +88,18 @@ long row_stream_floor(const frame_changes& changes, const stream_pen& pen, long 
             bg = unknown_colour;
             continue;
         }
-        // Every colour that differs has to be named on the way, in one sequence or several.
+        // Every colour that differs has to be named on the way, in one sequence or several. Most
+        // cells of the 16-colour modes are classic colours after classic colours, not half blocks
+        // that may turn: ink_of keeps them as they are, and their SGR is priced without looking at
+        // its forms.
+        const bool may_turn = cell.character == upper_half && changes.charset == terminal_charset::utf8;
+        if (!may_turn && (fg | bg | cell.fg | cell.bg) < 16) {
+            floor += classic_sgr_cost(costs, fg, bg, cell.fg, cell.bg) +
+                     character_cost(costs, cell.character, changes.charset);
+            fg = cell.fg;
+            bg = cell.bg;
+            continue;
+        }
         const cell_ink ink = ink_of(cell, fg, bg, changes.charset);
         if (fg != unknown_colour && bg != unknown_colour) {
             floor += sgr_cost(costs, fg, bg, ink.fg, ink.bg);

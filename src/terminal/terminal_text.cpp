@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal/branch_free.h"
 #include "terminal/cp437.h"
 #include "terminal/view_mix.h"
 
@@ -92,15 +93,18 @@ colour_mode detected_colour_mode(bool truecolor, const char* term, const char* t
 }
 
 char* put_decimal(char* out, int value) {
-    // Counts, rows and columns are mostly below 100: those take no loop.
-    if (value < 10) {
-        *out++ = static_cast<char>('0' + value);
-        return out;
-    }
-    if (value < 100) {
-        *out++ = static_cast<char>('0' + value / 10);
-        *out++ = static_cast<char>('0' + value % 10);
-        return out;
+    // Counts, rows, columns and colour components are below 1000: those take no loop, and no branch
+    // on how many digits they have (all three written, the end put after the used ones).
+    if (value < 1000) {
+        const int hundreds = value / 100;
+        const int tens = value / 10 - 10 * hundreds;
+        const int ones = value - 10 * (value / 10);
+        const int two = at_least(value, 10);
+        const int three = at_least(value, 100);
+        out[0] = static_cast<char>('0' + pick(three, hundreds, pick(two, tens, ones)));
+        out[1] = static_cast<char>('0' + pick(three, tens, ones));
+        out[2] = static_cast<char>('0' + ones);
+        return out + 1 + two + three;
     }
     char digits[12];
     int n = 0;

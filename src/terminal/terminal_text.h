@@ -53,7 +53,8 @@ bool terminal_truecolor_requested();
 // tmux (TMUX) is set, else the 16 classic colours. Either may be null.
 colour_mode detected_colour_mode(bool truecolor, const char* term, const char* tmux);
 
-// Writes the decimal digits of value (>= 0) at out; returns the end.
+// Writes the decimal digits of value (>= 0) at out; returns the end. out needs room for three
+// digits even when fewer are written: the bytes past the end may be overwritten.
 char* put_decimal(char* out, int value);
 
 // How many decimal digits put_decimal writes for value (>= 0): the length a sequence's count adds.
@@ -100,6 +101,16 @@ inline int sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_c
     const int bg_changes = bg != bg_from ? 1 : 0;
     return (fg_changes | bg_changes) * (costs.escape + 2) + fg_changes * colour_parameter_bytes(fg, false) +
            bg_changes * colour_parameter_bytes(bg, true) + (fg_changes & bg_changes);
+}
+
+// sgr_cost for classic colours only (each below 16): a foreground takes two parameter bytes, a
+// background two, or three when bright.
+inline int classic_sgr_cost(const byte_costs& costs, terminal_colour fg_from, terminal_colour bg_from,
+                            terminal_colour fg, terminal_colour bg) {
+    const int fg_changes = fg != fg_from ? 1 : 0;
+    const int bg_changes = bg != bg_from ? 1 : 0;
+    return (fg_changes | bg_changes) * (costs.escape + 2) + fg_changes * 2 +
+           bg_changes * (2 + static_cast<int>(bg >> 3)) + (fg_changes & bg_changes);
 }
 
 // Writes code point c in charset: UTF-8 (1..4 bytes), or one byte for the single-byte sets (a code

@@ -87,6 +87,19 @@ TEST(Characters, CostWithoutWritingIsTheCostOfTheWrittenBytes) {
     }
 }
 
+TEST(Decimals, EveryDigitCountAroundItsBoundsLeavesTheBytesAfterItsEnd) {
+    const int values[] = {0, 1, 9, 10, 11, 42, 99, 100, 101, 255, 512, 999, 1000, 1001, 65535, 2147483647};
+    for (int value : values) {
+        char buffer[16];
+        std::memset(buffer, '#', sizeof buffer);
+        const char* end = put_decimal(buffer, value);
+        EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), std::to_string(value));
+        // Three digits are always written below 1000; nothing goes further.
+        const int written = static_cast<int>(end - buffer) > 3 ? static_cast<int>(end - buffer) : 3;
+        for (int k = written; k < static_cast<int>(sizeof buffer); ++k) EXPECT_EQ(buffer[k], '#') << value;
+    }
+}
+
 TEST(Colours, TwentyFourBitColoursAreThePaletteTimesFourCapped) {
     for (int k = 0; k < 16; ++k) {
         for (int channel = 0; channel < 3; ++channel) {
