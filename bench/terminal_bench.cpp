@@ -76,17 +76,22 @@ double median_both_us(int rate, int l) {
     return sorted_us[(n - 1) / 2];
 }
 
+// One pass over the show per layout, so that each layout's timed encode comes straight after
+// drawing, as the console's does: an encode that follows another of the same cells runs with the
+// branch predictor trained on them and takes about a quarter less time than the console's. Every
+// pass draws the same frames from the same start; the first one's drawing is timed.
 void measure(int rate) {
     for (auto& per_layout : screens) {
         for (terminal_screen& screen : per_layout) terminal_screen_forget(screen);
     }
     const int frames = frame_count(rate);
-    for (int k = 0; k < frames; ++k) {
-        const double start = thread_cpu_us();
-        draw_frame_at(static_cast<float>(k) / static_cast<float>(frame_rates[rate]));
-        draw_us[rate][k] = thread_cpu_us() - start;
-        for (int l = 0; l < layout_count; ++l) {
-            const bench_layout& v = layouts[l];
+    for (int l = 0; l < layout_count; ++l) {
+        const bench_layout& v = layouts[l];
+        reset_render_buffers();
+        for (int k = 0; k < frames; ++k) {
+            const double start = thread_cpu_us();
+            draw_frame_at(static_cast<float>(k) / static_cast<float>(frame_rates[rate]));
+            if (l == 0) draw_us[rate][k] = thread_cpu_us() - start;
             const double encode_start = thread_cpu_us();
             build_view_grid(char_plane, attr_plane, v.view, v.colours, terminal_charset::utf8, v.columns, v.rows,
                             grid);
